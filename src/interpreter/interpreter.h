@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "interpreter/engine_host.h"
+#include "interpreter/variables.h"
+
+namespace telvaro {
+
+class Turtle;
+
+// Runs programs. A run is an explicit machine: Start() prepares the program
+// text, every Step() executes at most one statement, and the run is over when
+// Step() returns false. Blocks of repeat and if live on a heap stack, so deep
+// nesting costs memory, not native stack.
+class Interpreter {
+ public:
+  Interpreter(Turtle& turtle, EngineHost& host);
+  ~Interpreter();
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
+
+  // Empties the variables, clears Failed and Halted and builds the program
+  // text from the code lines. The caller clears the message section.
+  void Start(const QStringList& codeLines);
+  // Executes the next statement. Returns false when the run has ended (the
+  // text is used up, or Stop or an error unwound it); Halted is then true.
+  bool Step();
+  // Start() and Step() until the run ends.
+  void Run(const QStringList& codeLines);
+  // Stop: Halted := true and the melody is cut off. The statement under way
+  // completes; no further statement starts.
+  void Stop();
+
+  bool Failed() const { return failed_; }
+  bool Halted() const { return halted_; }
+  bool Running() const;
+  const VariableStore& Variables() const { return variables_; }
+  // Ends the run with a report after this many statements (0: no limit).
+  // Used by fuzzing and batch checks to bound a run.
+  void SetStatementLimit(quint64 limit) { statementLimit_ = limit; }
+  quint64 StatementsExecuted() const { return statements_; }
+
+ private:
+  class Machine;
+  Turtle& turtle_;
+  EngineHost& host_;
+  VariableStore variables_;
+  std::unique_ptr<Machine> machine_;
+  bool failed_ = false;
+  bool halted_ = true;
+  quint64 statementLimit_ = 0;
+  quint64 statements_ = 0;
+  friend class Machine;
+};
+
+// The program text built from the code lines: lines without a double quote
+// are normalised, each line is preceded by one blank, CR LF pairs become
+// blanks and every "[" gets a blank in front of it.
+QString BuildProgramText(const QStringList& codeLines);
+// Removes blanks before ")+-*/^" and after "()+-*/^", except around a first
+// character of the line.
+QString NormalizeLine(const QString& line);
+// 1 ... 22 for a spelling of a command in any letter case, 0 otherwise.
+int FindCommand(QStringView word);
+
+}  // namespace telvaro

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QStringView>
+
+#include <memory>
+
+#include "turtle/picture.h"
+
+namespace telvaro {
+
+inline constexpr int kCanvasSize = 2000;
+
+// The turtle, its pen and the 2000 x 2000 canvas it draws on. Coordinates are
+// canvas pixels, origin top left, y downwards. The panel size only decides
+// the home point (its centre) and the part of the canvas that is visible.
+class Turtle {
+ public:
+  // The canvas is white; the turtle sits at the home point of an 800 x 600
+  // panel, pointing up, pen up, width 1, black, visible, text size 8.
+  Turtle();
+  ~Turtle();
+  Turtle(const Turtle&) = delete;
+  Turtle& operator=(const Turtle&) = delete;
+
+  // Movement. `direction` is one of "forward", "backward", "right", "left"
+  // (compared exactly); any other word does nothing.
+  void TurtleStep(QStringView direction, qint32 amount);
+  void TurtleGo(qint32 x, qint32 y);
+  void TurtleHome();
+  void ClearCanvas();
+  void ResetCanvas();
+  void DrawTurtle(double heading);
+
+  // Pen and text.
+  void SetPenDown(bool down) { penDown_ = down; }
+  void SetPenWidth(qint32 width);
+  void SetPenColor(qint32 number);
+  void SetTextSize(qint32 size);
+  void TurtleWrite(const QString& text);
+  void SetVisible(bool visible) { visible_ = visible; }
+
+  // Surroundings.
+  void SetPanelSize(QSize size) { panelSize_ = size; }
+  QSize PanelSize() const { return panelSize_; }
+  QPoint HomePoint() const { return {panelSize_.width() / 2, panelSize_.height() / 2}; }
+  // Pixels per inch of the screen, for the text size (96 unless told).
+  void SetScreenDpi(int dpi) { dpi_ = dpi; }
+
+  // State.
+  double Heading() const { return heading_; }
+  QPoint TurtlePoint() const { return point_; }
+  QPoint CanvasCursor() const { return cursor_; }
+  bool PenDown() const { return penDown_; }
+  bool Visible() const { return visible_; }
+  qint32 PenWidth() const { return penWidth_; }
+  QColor PenColor() const { return penColor_; }
+  qint32 TextSize() const { return textSize_; }
+  // Top-left corner of the turtle picture relative to the canvas' top-left
+  // corner: TurtlePoint - (28, 28) in panel coordinates, the canvas lying at
+  // (2, 1) of the panel.
+  QPoint PictureTopLeftOnCanvas() const { return point_ - QPoint(30, 29); }
+
+  // The canvas (Format_RGB32). Pending drawing is flushed first.
+  const QImage& Canvas();
+  // The turned turtle picture, 60 x 60, Format_ARGB32 (not premultiplied).
+  const QImage& Picture() const { return picture_; }
+  // Grows with every new rendering of the turtle picture.
+  quint64 PictureSerial() const { return pictureSerial_; }
+  // The part of the canvas changed since the last call, clipped to the canvas.
+  QRect TakeDirtyRect();
+  // A copy of the canvas from (0, 0) to the panel size.
+  QImage VisiblePart();
+
+ private:
+  void Move(qint32 dx, qint32 dy);
+  void Line(QPoint from, QPoint to);
+  QPainter& Painter();
+  void EndPainting();
+  void MarkDirty(const QRect& r);
+
+  QImage canvas_;
+  std::unique_ptr<QPainter> painter_;
+  QImage picture_;
+  Picture template_;
+  quint64 pictureSerial_ = 0;
+  QRect dirty_;
+
+  QSize panelSize_{800, 600};
+  int dpi_ = 96;
+  double heading_;
+  QPoint point_;
+  QPoint cursor_;
+  bool penDown_ = false;
+  bool visible_ = true;
+  qint32 penWidth_ = 1;
+  QColor penColor_{Qt::black};
+  qint32 textSize_ = 8;
+  bool brushClear_ = false;
+};
+
+}  // namespace telvaro
