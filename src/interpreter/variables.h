@@ -2,9 +2,11 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <list>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "evaluator/evaluator.h"
@@ -27,10 +29,19 @@ class TVars {
 };
 
 // The ordered list of the variables of a run. Declarations append; an
-// assignment moves the variable to the end. Lookups are hashed so that a
-// program with many variables stays fast.
+// assignment moves the variable to the end. Lookups are hashed, and a
+// statement may keep a handle to its variable, so that loops stay fast.
 class VariableStore : public VariableLookup {
+  struct Entry;
+  using EntryIt = std::list<Entry>::iterator;
+
  public:
+  // A remembered variable; valid while no declaration or clearing happened.
+  struct Handle {
+    EntryIt entry{};
+    quint64 generation = ~quint64(0);
+  };
+
   void Clear();
   // Exact, case-sensitive lookup.
   const TVars* FindVariable(const QString& name) const;
@@ -39,6 +50,9 @@ class VariableStore : public VariableLookup {
   // Replaces the record named exactly `name` by one with `value` at the end
   // of the list. Returns false when no record has that name.
   bool Assign(const QString& name, double value);
+  Handle Find(const QString& name) const;
+  bool Valid(const Handle& h) const { return h.generation == generation_; }
+  void Assign(const Handle& h, double value) { AssignAt(h.entry, value); }
   // Records in list order.
   std::vector<const TVars*> InOrder() const;
   std::size_t Size() const { return records_.size(); }
@@ -46,19 +60,36 @@ class VariableStore : public VariableLookup {
   std::optional<double> FindUpper(QStringView upperName) const override;
 
  private:
+  struct UpperCell {
+    double value = 0;
+    std::vector<EntryIt> members;
+  };
   struct Entry {
     TVars record;
-    quint64 order;  // position in the list: larger is later
+    quint64 order;  // larger is later in the list
+    UpperCell* cell;
   };
-  void RefreshUpper(const QString& upper);
+  struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(QStringView s) const { return qHash(s); }
+  };
+  struct ViewEq {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return a == b; }
+  };
+
+  void AssignAt(EntryIt entry, double value);
+  static void RefreshCell(UpperCell& cell);
 
   std::list<Entry> records_;
-  QHash<QString, std::list<Entry>::iterator> byName_;
-  // Upper-cased name -> value of the first record in list order with it.
-  QHash<QString, double> byUpper_;
+  std::unordered_map<QString, EntryIt, ViewHash, ViewEq> byName_;
+  // Upper-cased name -> the records with it; nodes never move.
+  std::unordered_map<QString, UpperCell, ViewHash, ViewEq> cells_;
   quint64 nextOrder_ = 0;
+  quint64 generation_ = 0;
 };
 
+// ASCII letters a-z upper-cased; every other character kept.
 QString UpperAscii(QStringView s);
 
 }  // namespace telvaro

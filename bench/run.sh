@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Times the runner on the standard workloads: best of several runs, whole
+# process, one core; peak memory (max RSS) per workload.
+# usage: bench/run.sh [RUNS]   (default 5)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_GUI=OFF -DTELVARO_TESTS=OFF >/dev/null
+cmake --build build-bench --target telvaro-run >/dev/null
+runner=build-bench/src/runner/telvaro-run
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+echo '' >"$work/empty.tlv"
+echo 'pendown repeat 100000 [forward 1 right 1]' >"$work/W1.tlv"
+echo 'pendown variable i i = 1 repeat 2000 [forward i right 91 i = i+1]' >"$work/W2.tlv"
+echo 'variable x repeat 1000000 [x = x+1]' >"$work/W3.tlv"
+echo 'pendown repeat 36 [repeat 360 [forward 2 right 1] right 10]' >"$work/W4.tlv"
+for _ in $(seq 200000); do echo 'forward 1 right 1'; done >"$work/M200k.tlv"
+
+printf '%-8s %10s %12s\n' workload "best s" "max RSS MB"
+for w in empty W1 W2 W3 W4 M200k; do
+  best=""
+  rss=0
+  for _ in $(seq "$runs"); do
+    out=$( { /usr/bin/time -f '%e %M' taskset -c 0 "$runner" --no-wait "$work/$w.tlv" >/dev/null; } 2>&1 | tail -1)
+    t=${out% *}
+    m=${out#* }
+    if [[ -z $best ]] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
+    ((m > rss)) && rss=$m
+  done
+  printf '%-8s %10s %12.1f\n' "$w" "$best" "$(awk "BEGIN{print $rss/1024}")"
+done

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (AddressSanitizer, UndefinedBehavior-
+# Sanitizer, libFuzzer) and runs each for a fixed time.
+# usage: fuzz/run.sh [SECONDS_PER_TARGET]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTELVARO_FUZZ=ON -DTELVARO_SANITIZE=ON -DTELVARO_GUI=OFF -DTELVARO_TESTS=OFF
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_evaluator fuzz_program
+
+for target in fuzz_evaluator fuzz_program; do
+  corpus=build-fuzz/corpus/$target
+  mkdir -p "$corpus"
+  cp -n fuzz/seeds/$target/* "$corpus"/ 2>/dev/null || true
+  echo "== $target for ${seconds}s"
+  ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/$target "$corpus" \
+    -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
+done

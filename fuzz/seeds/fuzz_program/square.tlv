@@ -1,0 +1,1 @@
+pendown repeat 4 [forward 100 right 90]

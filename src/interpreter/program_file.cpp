@@ -1,0 +1,72 @@
+#include "interpreter/program_file.h"
+
+#include <QStringDecoder>
+
+namespace telvaro {
+namespace {
+
+QString DecodeUtf16(const QByteArray& bytes, qsizetype start, bool bigEndian) {
+  // An odd trailing byte cannot form a code unit; it is dropped.
+  const qsizetype units = (bytes.size() - start) / 2;
+  QString out(units, Qt::Uninitialized);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + start;
+  for (qsizetype i = 0; i < units; ++i) {
+    const char16_t hi = p[2 * i], lo = p[2 * i + 1];
+    out[i] = QChar(bigEndian ? char16_t((hi << 8) | lo) : char16_t((lo << 8) | hi));
+  }
+  return out;
+}
+
+}  // namespace
+
+QString DecodeProgramFile(const QByteArray& bytes) {
+  if (bytes.startsWith("\xFF\xFE")) return DecodeUtf16(bytes, 2, false);
+  if (bytes.startsWith("\xFE\xFF")) return DecodeUtf16(bytes, 2, true);
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(bytes);
+  if (!utf8.hasError()) return text;
+  QStringDecoder cp1251("windows-1251");
+  if (cp1251.isValid()) return cp1251(bytes);
+  return QString::fromLatin1(bytes);
+}
+
+QStringList SplitProgramLines(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (c != u'\r' && c != u'\n') continue;
+    lines.append(text.mid(start, i - start));
+    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  lines.append(text.mid(start));
+  return lines;
+}
+
+QByteArray EncodeProgramFile(const QString& text) {
+  QByteArray out;
+  out.reserve(2 + 2 * text.size() + 64);
+  out.append("\xFF\xFE", 2);
+  auto put = [&out](char16_t u) {
+    out.append(char(u & 0xFF));
+    out.append(char(u >> 8));
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    // The editor separates lines with LF (or U+2029 from rich selections);
+    // files separate them with CR LF. A CR LF already present stays one break.
+    if (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    if (u == u'\n' || u == u'\r' || u == 0x2029) {
+      put(u'\r');
+      put(u'\n');
+    } else {
+      put(u);
+    }
+  }
+  return out;
+}
+
+}  // namespace telvaro

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace telvaro {
+
+// Decodes the bytes of a program file. A byte-order mark selects the
+// encoding (FF FE UTF-16 LE, FE FF UTF-16 BE, EF BB BF UTF-8) and is
+// dropped; without one the bytes are UTF-8 when they are valid UTF-8, else
+// Windows-1251, the code page of older Russian-language files. An odd last
+// byte of a UTF-16 file is dropped.
+QString DecodeProgramFile(const QByteArray& bytes);
+// The lines of a text: CR LF, a lone CR and a lone LF each end a line.
+QStringList SplitProgramLines(const QString& text);
+// The bytes of a program file: FF FE, then the text as UTF-16 LE with every
+// line break written as CR LF; nothing is added.
+QByteArray EncodeProgramFile(const QString& text);
+
+}  // namespace telvaro

@@ -1,0 +1,80 @@
+#include "interpreter/variables.h"
+
+namespace telvaro {
+
+QString UpperAscii(QStringView s) {
+  QString out(s.size(), Qt::Uninitialized);
+  QChar* d = out.data();
+  for (QChar c : s) *d++ = (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c;
+  return out;
+}
+
+void VariableStore::Clear() {
+  records_.clear();
+  byName_.clear();
+  cells_.clear();
+  ++generation_;
+}
+
+const TVars* VariableStore::FindVariable(const QString& name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : &it->second->record;
+}
+
+void VariableStore::Declare(const QString& name) {
+  QString upper = UpperAscii(name);
+  auto cellIt = cells_.find(upper);
+  if (cellIt == cells_.end()) cellIt = cells_.emplace(upper, UpperCell{}).first;
+  UpperCell* cell = &cellIt->second;
+  records_.push_back(Entry{TVars(QString(), name, 0.0), nextOrder_++, cell});
+  auto it = std::prev(records_.end());
+  byName_.emplace(name, it);
+  cell->members.push_back(it);
+  RefreshCell(*cell);
+  ++generation_;
+}
+
+bool VariableStore::Assign(const QString& name, double value) {
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return false;
+  AssignAt(it->second, value);
+  return true;
+}
+
+VariableStore::Handle VariableStore::Find(const QString& name) const {
+  auto it = byName_.find(name);
+  if (it == byName_.end()) return {};
+  return Handle{it->second, generation_};
+}
+
+void VariableStore::AssignAt(EntryIt entry, double value) {
+  // An assignment replaces the record and moves it to the end of the list.
+  entry->record = TVars(entry->record.ParentName(), entry->record.Name(), value);
+  entry->order = nextOrder_++;
+  records_.splice(records_.end(), records_, entry);
+  RefreshCell(*entry->cell);
+}
+
+void VariableStore::RefreshCell(UpperCell& cell) {
+  // Names that differ only in letter case share a cell; a formula sees the
+  // first of them in list order.
+  const Entry* first = nullptr;
+  for (EntryIt m : cell.members)
+    if (!first || m->order < first->order) first = &*m;
+  cell.value = first ? first->record.value() : 0.0;
+}
+
+std::vector<const TVars*> VariableStore::InOrder() const {
+  std::vector<const TVars*> out;
+  out.reserve(records_.size());
+  for (const Entry& e : records_) out.push_back(&e.record);
+  return out;
+}
+
+std::optional<double> VariableStore::FindUpper(QStringView upperName) const {
+  auto it = cells_.find(upperName);
+  if (it == cells_.end() || it->second.members.empty()) return std::nullopt;
+  return it->second.value;
+}
+
+}  // namespace telvaro

@@ -1,0 +1,164 @@
+// telvaro-run: runs a program file without a window and writes what it drew.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include "interpreter/engine_host.h"
+#include "interpreter/interpreter.h"
+#include "interpreter/program_file.h"
+#include "turtle/jpeg_export.h"
+#include "turtle/turtle.h"
+
+namespace {
+
+using namespace telvaro;
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage =
+    "usage: telvaro-run [--lang az|ru|en] [--panel WxH] [--canvas OUT.png] [--picture OUT.jpg] "
+    "[--turtle OUT.png] [--state] [--no-wait] [--max-statements N] PROGRAM.tlv";
+
+struct Options {
+  int language = 0;
+  QSize panel{800, 600};
+  QString canvasPath, picturePath, turtlePath, programPath;
+  bool state = false;
+  bool noWait = false;
+  quint64 maxStatements = 0;
+};
+
+class RunnerHost : public EngineHost {
+ public:
+  RunnerHost(int language, bool noWait) : language_(language), noWait_(noWait) {}
+  void AddMessage(const QString& line) override {
+    const QByteArray utf8 = line.toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+    std::fputc('\n', stdout);
+  }
+  int UiLanguage() const override { return language_; }
+  void Wait(int milliseconds) override {
+    if (!noWait_) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+  MusicPort& Music() override { return music_; }
+
+ private:
+  int language_;
+  bool noWait_;
+  SilentMusicPort music_;
+};
+
+[[noreturn]] void Fail(const QString& reason) {
+  std::fprintf(stderr, "telvaro-run: %s\n", reason.toLocal8Bit().constData());
+  std::exit(kExitUsage);
+}
+
+Options ParseArguments(const QStringList& args) {
+  Options o;
+  auto value = [&](qsizetype& i) -> QString {
+    if (i + 1 >= args.size()) Fail(args[i] + QStringLiteral(" needs a value\n") + QString::fromLatin1(kUsage));
+    return args[++i];
+  };
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == u"--lang") {
+      const QString l = value(i);
+      const QStringList codes{QStringLiteral("az"), QStringLiteral("ru"), QStringLiteral("en")};
+      o.language = int(codes.indexOf(l));
+      if (o.language < 0) Fail(QStringLiteral("unknown language '%1' (az, ru or en)").arg(l));
+    } else if (a == u"--panel") {
+      const QString v = value(i);
+      static const QRegularExpression re(QStringLiteral("^(\\d{1,4})x(\\d{1,4})$"));
+      const auto m = re.match(v);
+      if (!m.hasMatch() || m.captured(1).toInt() < 1 || m.captured(2).toInt() < 1)
+        Fail(QStringLiteral("--panel takes WxH, for example 800x600"));
+      o.panel = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+    } else if (a == u"--canvas") {
+      o.canvasPath = value(i);
+    } else if (a == u"--picture") {
+      o.picturePath = value(i);
+    } else if (a == u"--turtle") {
+      o.turtlePath = value(i);
+    } else if (a == u"--state") {
+      o.state = true;
+    } else if (a == u"--no-wait") {
+      o.noWait = true;
+    } else if (a == u"--max-statements") {
+      bool ok = false;
+      o.maxStatements = value(i).toULongLong(&ok);
+      if (!ok) Fail(QStringLiteral("--max-statements takes a whole number"));
+    } else if (a.startsWith(u"--")) {
+      Fail(QStringLiteral("unknown option %1\n").arg(a) + QString::fromLatin1(kUsage));
+    } else if (o.programPath.isEmpty()) {
+      o.programPath = a;
+    } else {
+      Fail(QStringLiteral("more than one program file given"));
+    }
+  }
+  if (o.programPath.isEmpty()) Fail(QString::fromLatin1(kUsage));
+  return o;
+}
+
+QString StateLine(const Turtle& turtle, bool failed) {
+  char heading[40];
+  std::snprintf(heading, sizeof heading, "%.17g", turtle.Heading());
+  return QStringLiteral("x=%1 y=%2 heading=%3 pen=%4 width=%5 color=%6 visible=%7 textsize=%8 failed=%9")
+      .arg(turtle.TurtlePoint().x())
+      .arg(turtle.TurtlePoint().y())
+      .arg(QString::fromLatin1(heading))
+      .arg(turtle.PenDown() ? QStringLiteral("down") : QStringLiteral("up"))
+      .arg(turtle.PenWidth())
+      .arg(turtle.PenColor().name(QColor::HexRgb).toUpper())
+      .arg(turtle.Visible() ? 1 : 0)
+      .arg(turtle.TextSize())
+      .arg(failed ? 1 : 0);
+}
+
+void WriteOutputs(const Options& o, Turtle& turtle) {
+  if (!o.canvasPath.isEmpty() && !turtle.Canvas().save(o.canvasPath, "PNG"))
+    Fail(QStringLiteral("cannot write %1").arg(o.canvasPath));
+  QString error;
+  if (!o.picturePath.isEmpty() && !SaveJpeg(turtle.VisiblePart(), o.picturePath, &error))
+    Fail(QStringLiteral("cannot write %1: %2").arg(o.picturePath, error));
+  if (!o.turtlePath.isEmpty() && !turtle.Picture().save(o.turtlePath, "PNG"))
+    Fail(QStringLiteral("cannot write %1").arg(o.turtlePath));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Text drawing needs fonts, hence a GUI application, but never a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const Options options = ParseArguments(QCoreApplication::arguments());
+
+  QFile file(options.programPath);
+  if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("%1: %2").arg(options.programPath, file.errorString()));
+  const QStringList lines = SplitProgramLines(DecodeProgramFile(file.readAll()));
+  file.close();
+
+  RunnerHost host(options.language, options.noWait);
+  Turtle turtle;
+  turtle.SetPanelSize(options.panel);
+  turtle.ResetCanvas();
+  Interpreter interpreter(turtle, host);
+  interpreter.SetStatementLimit(options.maxStatements);
+  interpreter.Run(lines);
+
+  WriteOutputs(options, turtle);
+  if (options.state) {
+    const QByteArray state = StateLine(turtle, interpreter.Failed()).toUtf8();
+    std::printf("%s\n", state.constData());
+  }
+  std::fflush(stdout);
+  return interpreter.Failed() ? kExitFailed : 0;
+}

@@ -1,0 +1,3 @@
+forward -10
+forward 10
+abc

@@ -1,0 +1,2 @@
+repeat 3 [variable y]
+forward 10

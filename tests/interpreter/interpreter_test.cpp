@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include "interpreter/interpreter.h"
+#include "support/test_host.h"
+
+namespace telvaro {
+namespace {
+
+using testing::Engine;
+
+const QString kBadFormula = QStringLiteral("formula is not written correctly or some variables are not declared in formula");
+const QString kNotWritten = QStringLiteral("is not written correctly");
+
+QString Quoted(const QString& text, const QString& message) {
+  return QStringLiteral("\u2022 \"") + text + QStringLiteral("\" ") + message;
+}
+QString Alone(const QString& message) { return QStringLiteral("\u2022 ") + message; }
+
+// Where the turtle ends, what is reported and whether the run failed. The
+// turtle starts at (400, 300) pointing up; the English UI is used.
+struct Case {
+  const char* program;
+  QPoint end;
+  QStringList messages;
+  bool failed;
+};
+
+class RunTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RunTest, EndsWhereExpected) {
+  const Case& c = GetParam();
+  Engine e;
+  e.Run(QString::fromUtf8(c.program));
+  EXPECT_EQ(e.At(), c.end) << c.program;
+  EXPECT_EQ(e.host.messages, c.messages) << c.program;
+  EXPECT_EQ(e.interpreter.Failed(), c.failed) << c.program;
+  EXPECT_TRUE(e.interpreter.Halted());
+}
+
+const QPoint kHome(400, 300);
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, RunTest,
+    ::testing::Values(
+        Case{"FORWARD 10", {400, 290}, {}, false}, Case{"Forward 10", {400, 290}, {}, false},
+        Case{"НАЗАД 10", {400, 310}, {}, false}, Case{"İRƏLİ 10 geri 4 вперед 4", {400, 290}, {}, false},
+        Case{"forward 10 + 5", {400, 285}, {}, false},
+        Case{"forward -10", kHome, {Quoted("forward-10", kNotWritten)}, false},
+        Case{"forward 0-10", {400, 310}, {}, false}, Case{"forward (0-10)", {400, 310}, {}, false},
+        Case{"forward (0-10) right 90", {400, 310}, {Quoted("(0-10)right", kBadFormula)}, true},
+        Case{"forward (0-10)\nright 90\nforward 5", {405, 310}, {}, false},
+        Case{"write \"x\" forward 10 + 5", {400, 290}, {Quoted("+", kNotWritten)}, false},
+        Case{"forward 2.5", {400, 298}, {}, false}, Case{"forward 3.5", {400, 296}, {}, false},
+        Case{"forward", kHome, {Alone("some variables are not written")}, true},
+        Case{"forward 10)", {400, 290}, {Quoted("10)", kBadFormula)}, true},
+        Case{"forward 10) forward 10", {400, 290}, {Quoted("10)forward", kBadFormula)}, true},
+        Case{"abc forward 10", kHome, {Quoted("abc", kNotWritten)}, false},
+        Case{"repeat 3 [abc] forward 10", {400, 290},
+             {Quoted("abc", kNotWritten), Quoted("abc", kNotWritten), Quoted("abc", kNotWritten)}, false},
+        Case{"abc forward 10 x = 5", kHome, {Quoted("abc forward 10 x", "variable is not declared")}, true},
+        Case{"forward penup", kHome, {Quoted("penup", kBadFormula)}, true},
+        Case{"", kHome, {}, false}, Case{"  \n\t\n ", kHome, {}, false},
+        // Readers.
+        Case{"repeat 4 [forward 50 right 90]", kHome, {}, false},
+        Case{"repeat 2 [repeat 3 [forward 10] right 90]", {430, 270}, {}, false},
+        Case{"repeat 4 forward 50 right 90 ]", kHome, {}, false},
+        Case{"repeat 4 x [forward 10]", {400, 260}, {}, false},
+        Case{"repeat 4 [forward 10", kHome, {Quoted("[forward", kNotWritten)}, false},
+        Case{"write \"ab\"xforward 10", {400, 290}, {}, false},
+        Case{"write \"abc", kHome, {Quoted("", kBadFormula)}, true},
+        Case{"go 100,200", {100, 200}, {}, false}, Case{"go 100, 200", {100, 200}, {}, false},
+        Case{"go 50+50,2*100", {100, 200}, {}, false}, Case{"go 100 + 20, 50", {120, 50}, {}, false},
+        Case{"go 100 200", {0, 100}, {Quoted("", kBadFormula)}, true},
+        Case{"go abc,10", {0, 10}, {Quoted("abc", kBadFormula)}, true},
+        // Variables.
+        Case{"variable x\nx = 5\nforward x", {400, 295}, {}, false},
+        Case{"variable x\nX = 5", kHome, {Quoted("X", "variable is not declared")}, true},
+        Case{"variable x\nx = 5\nforward X", {400, 295}, {}, false},
+        Case{"variable x\nvariable X\nx = 1\nX = 2\nforward x\nforward X", {400, 298}, {}, false},
+        Case{"x = 5", kHome, {Quoted("x", "variable is not declared")}, true},
+        Case{"variable x = 5", kHome, {Quoted("", "variable is not declared")}, true},
+        Case{"repeat 2 [variable x]", kHome, {Quoted("x", "variable is redeclared")}, true},
+        Case{"variable", kHome, {Quoted("", "variable name must begin with letter")}, true},
+        // Repetition and conditions.
+        Case{"repeat 0 [forward 10] repeat 0-3 [forward 10] forward 1", {400, 299}, {}, false},
+        Case{"repeat 3 [repeat 4 [forward 10 right 90] right 120]", kHome, {}, false},
+        Case{"repeat 2.5 [forward 10]", {400, 280}, {}, false},
+        Case{"repeat 3.5 [forward 10]", {400, 260}, {}, false},
+        Case{"variable x x = 3 if (x < 5) [forward 10] else [backward 10]", {400, 290}, {}, false},
+        Case{"variable x x = 3 if (x = 3) [forward 10]", {400, 290}, {}, false},
+        Case{"variable x x = 3 if (x <> 3) [forward 10] else [backward 10]", {400, 310}, {}, false},
+        Case{"variable x x = 3 if (x <= 3) [forward 10] ", {400, 290}, {}, false},
+        Case{"variable x x = 3 if (x >= 4) [forward 10] ", kHome, {}, false},
+        Case{"if (0.4 = 0) [forward 10]", {400, 290}, {}, false},
+        Case{"variable x x = 4 if (x < (2+3)) [forward 10]", {400, 290}, {}, false},
+        Case{"variable x x = 9 if (x < 5) [forward 10] forward 20", {400, 280}, {}, false},
+        Case{"variable x x = 3 if x < 5) [forward 10]", kHome,
+             {Alone("open bracket is not written"), Quoted("x < 5", kBadFormula)}, true},
+        Case{"variable x x = 3 if (x < 5 [forward 10]", kHome, {Alone("close bracket is not written")}, true},
+        Case{"variable x x = 3 if (x) [forward 10]", kHome, {Quoted("", kBadFormula)}, true},
+        Case{"variable x x = 3 if(x<5) [forward 10]", kHome, {Quoted("if(x<5)", kNotWritten)}, false},
+        Case{"if (1 = 2) [forward 10] right 90 else [forward 20]", kHome, {Quoted("else", kNotWritten)}, false},
+        Case{"if (1 = 2) [forward 10] ELSE [forward 20]", {400, 280}, {}, false}));
+
+TEST(Interpreter, VariablesKeepTheirOrderAndRoundedValues) {
+  Engine e;
+  e.Run("variable x\nvariable y\nx = 7/2\ny = 2.5\nvariable z\nx = x+1");
+  ASSERT_FALSE(e.interpreter.Failed());
+  std::vector<std::pair<QString, double>> got;
+  for (const TVars* v : e.interpreter.Variables().InOrder()) got.emplace_back(v->Name(), v->value());
+  const std::vector<std::pair<QString, double>> want{{"y", 2}, {"z", 0}, {"x", 5}};
+  EXPECT_EQ(got, want);
+}
+
+TEST(Interpreter, DeclarationChecksInOrder) {
+  struct Row {
+    const char* name;
+    const char* message;  // empty: accepted
+  };
+  const Row rows[] = {
+      {"1a", "variable name must begin with letter"},
+      {"_a", "variable name must begin with letter"},
+      {"şəkil", "variable name must begin with letter"},
+      {"a-b", "variable name only contains letters, digits and underline symbol"},
+      {"ağac", "variable name only contains letters, digits and underline symbol"},
+      {"forward", "variable name must not be reserved word"},
+      {"Forward", "variable name must not be reserved word"},
+      {"geri", "variable name must not be reserved word"},
+      // Azerbaijani letters are no letters of names, whatever word they spell.
+      {"irəli", "variable name only contains letters, digits and underline symbol"},
+      {"ПЕРЕМЕННАЯ", "variable name must begin with letter"},
+      {"çay", ""},
+      {"wait", ""},
+      {"if", ""},
+      {"sin", ""},
+      {"Ü_9", ""},
+  };
+  for (const Row& r : rows) {
+    Engine e;
+    const QString name = QString::fromUtf8(r.name);
+    e.Run(QStringLiteral("variable ") + name);
+    const QString message = QString::fromUtf8(r.message);
+    EXPECT_EQ(e.host.messages, message.isEmpty() ? QStringList{} : QStringList{Quoted(name, message)}) << r.name;
+    EXPECT_EQ(e.interpreter.Variables().Size(), message.isEmpty() ? 1u : 0u) << r.name;
+  }
+}
+
+TEST(Interpreter, LongNamesAreDeclaredButNotFoundInFormulas) {
+  Engine e;
+  const QString name(81, u'a');
+  e.Run(QStringLiteral("variable %1\n%1 = 5\nforward %1").arg(name));
+  EXPECT_EQ(e.host.messages, QStringList{Quoted(name, kBadFormula)});
+  EXPECT_EQ(e.interpreter.Variables().InOrder().at(0)->value(), 5);
+}
+
+TEST(Interpreter, FunctionNamedVariableChangesTheFormula) {
+  Engine e;
+  e.Run("variable sin\nforward SIN(30)");
+  EXPECT_EQ(e.host.messages, QStringList{Quoted("SIN(30)", kBadFormula)});
+}
+
+// Every report of the catalogue, triggered by a program, in all three UI
+// languages: Azerbaijani, Russian, English.
+TEST(Interpreter, ReportsInEachLanguage) {
+  struct Row {
+    const char* program;
+    std::array<const char*, 3> line;
+  };
+  const Row rows[] = {
+      {"forward",
+       {"• dəyişənlərdən bəziləri yazılmayıb", "• некоторые переменные не написано",
+        "• some variables are not written"}},
+      {"forward 1)",
+       {"• \"1)\" formul düzgün yazılmayıb və ya formuldakı bəzi dəyişənlər elan olunmayıb",
+        "• \"1)\" формула не написано правильно или некоторые переменные не объявленные в формуле",
+        "• \"1)\" formula is not written correctly or some variables are not declared in formula"}},
+      {"forward -10",
+       {"• \"forward-10\" düzgün yazılmayıb", "• \"forward-10\" написано не правильно",
+        "• \"forward-10\" is not written correctly"}},
+      {"variable 1a",
+       {"• \"1a\" dəyişən adı hərflə başlamalıdır", "• \"1a\" имя переменной должно начинаться с буквы",
+        "• \"1a\" variable name must begin with letter"}},
+      {"variable a%b",
+       {"• \"a%b\" dəyişən adında ancaq hərflərdən, rəqəmlərdən və alt cizgi simvolundan istifadə edilməlidir",
+        "• \"a%b\" имя переменной должно содержать только латинские буквы, цифры и символ подчеркивания",
+        "• \"a%b\" variable name only contains letters, digits and underline symbol"}},
+      {"variable home",
+       {"• \"home\" dəyişən adı ehtiyatda saxlanmış söz ola bilməz",
+        "• \"home\" имя переменной не должно быть зарезервированным словом",
+        "• \"home\" variable name must not be reserved word"}},
+      {"variable a variable a",
+       {"• \"a\" dəyişən təkrar elan olunub", "• \"a\" переменной повторно объявлен", "• \"a\" variable is redeclared"}},
+      {"a = 1",
+       {"• \"a\" dəyişən elan olunmayıb", "• \"a\" переменная не объявлена", "• \"a\" variable is not declared"}},
+      {"music nothing.tlm, 120",
+       {"• \"nothing.tlm\" faylı mövcud deyil", "• \"nothing.tlm\" файл не существует",
+        "• \"nothing.tlm\" file is not exists"}},
+      {"music , 120",
+       {"• melodiya adı yazılmayıb", "• название мелодии не написано", "• melody name is not written"}},
+      {"if 1 = 1) [forward 1]",
+       {"• açılış mötərizəsi yazılmayıb", "• открывающая скобка не написано", "• open bracket is not written"}},
+      {"if (1 = 1 [forward 1]",
+       {"• qapanış mötərizəsi yazılmayıb", "• закрытая скобка не написано", "• close bracket is not written"}},
+  };
+  for (const Row& r : rows) {
+    for (int language = 0; language < 3; ++language) {
+      Engine e;
+      e.Run(QString::fromUtf8(r.program), language);
+      ASSERT_FALSE(e.host.messages.isEmpty()) << r.program;
+      EXPECT_EQ(e.host.messages.first(), QString::fromUtf8(r.line[std::size_t(language)]))
+          << r.program << " language " << language;
+    }
+  }
+}
+
+TEST(Interpreter, LanguageIsReadWhenTheMessageIsMade) {
+  Engine e;
+  e.host.language = 2;
+  e.host.onEvents = [&e] {
+    if (e.host.messages.size() == 1) e.host.language = 1;
+  };
+  e.interpreter.Run({QStringLiteral("repeat 2 [abc]")});
+  EXPECT_EQ(e.host.messages, (QStringList{Quoted("abc", kNotWritten), Quoted("abc", "написано не правильно")}));
+}
+
+TEST(Interpreter, NextRunStartsClean) {
+  Engine e;
+  e.Run("variable x\nx = 1\nforward");
+  ASSERT_TRUE(e.interpreter.Failed());
+  e.Run("forward 1");
+  EXPECT_FALSE(e.interpreter.Failed());
+  EXPECT_TRUE(e.host.messages.isEmpty());
+  EXPECT_EQ(e.interpreter.Variables().Size(), 0u);
+  EXPECT_EQ(e.At(), QPoint(400, 299));  // the turtle carries over
+}
+
+TEST(Interpreter, WaitTakesTheLowSixteenBits) {
+  Engine e;
+  e.Run("wait 1000 wait 70000 wait 0-1 wait 0");
+  EXPECT_EQ(e.host.waits, (std::vector<int>{1000, 4464, 65535, 0}));
+}
+
+TEST(Interpreter, WriteReadsQuotedTextAndFormulas) {
+  struct Row {
+    const char* program;
+    const char* drawn;
+  };
+  const Row rows[] = {
+      {"write \"Hello, world\"", "Hello, world"},
+      {"write \"a[b\"", "a [b"},
+      {"variable x x = 21 write x*2", "42"},
+      {"write 7/2", "4"},
+      {"write 5/2", "2"},
+      {"write abc\"def", "bc\"def"},
+      {"repeat 1 [write \"a]b\"]", "0"},  // the block ends at "]", so the quote is never closed
+      {"write \"ab\"xforward 10", "ab"},
+  };
+  for (const Row& r : rows) {
+    Engine program;
+    program.Run(QString::fromUtf8(r.program));
+    Engine direct;
+    direct.turtle.TurtleWrite(QString::fromUtf8(r.drawn));
+    EXPECT_TRUE(program.turtle.Canvas() == direct.turtle.Canvas()) << r.program;
+    EXPECT_NE(program.turtle.Canvas(), Engine().turtle.Canvas()) << r.program;
+  }
+}
+
+TEST(Interpreter, TurtleCommandsReachTheTurtle) {
+  Engine e;
+  e.Run("pendown penwidth 3 pencolor 4 textsize 12 hideturtle");
+  EXPECT_TRUE(e.turtle.PenDown());
+  EXPECT_EQ(e.turtle.PenWidth(), 3);
+  EXPECT_EQ(e.turtle.PenColor(), QColor(255, 0, 0));
+  EXPECT_EQ(e.turtle.TextSize(), 12);
+  EXPECT_FALSE(e.turtle.Visible());
+  e.Run("go 10,10 right 90 home");
+  EXPECT_EQ(e.At(), QPoint(400, 300));
+  EXPECT_FALSE(e.turtle.PenDown());
+  EXPECT_TRUE(e.turtle.Visible());
+  EXPECT_DOUBLE_EQ(e.turtle.Heading(), -M_PI / 2);
+  EXPECT_EQ(e.host.visibility, (std::vector<bool>{false, true}));
+}
+
+TEST(Interpreter, StopLetsAtMostOneMoreStatementRun) {
+  Engine e;
+  quint64 executedAtStop = 0;
+  e.host.onEvents = [&] {
+    if (e.host.eventRounds == 50) {
+      executedAtStop = e.interpreter.StatementsExecuted();
+      e.interpreter.Stop();
+    }
+  };
+  e.Run("pendown repeat 100000 [forward 1 right 1]");
+  EXPECT_TRUE(e.interpreter.Halted());
+  EXPECT_FALSE(e.interpreter.Running());
+  ASSERT_GT(executedAtStop, 10u);
+  EXPECT_LE(e.interpreter.StatementsExecuted(), executedAtStop + 1);
+  EXPECT_EQ(e.host.music.stops, 1);
+}
+
+TEST(Interpreter, DeepNestingRuns) {
+  Engine e;
+  const int depth = 100000;
+  QString program;
+  program.reserve(depth * 12 + 20);
+  for (int i = 0; i < depth; ++i) program += QStringLiteral("repeat 1 [");
+  program += QStringLiteral("forward 1");
+  for (int i = 0; i < depth; ++i) program += u']';
+  e.Run(program);
+  EXPECT_FALSE(e.interpreter.Failed());
+  EXPECT_EQ(e.At(), QPoint(400, 299));
+}
+
+TEST(Interpreter, StatementLimitEndsTheRunWithAReport) {
+  Engine e;
+  e.interpreter.SetStatementLimit(10);
+  e.Run("repeat 100 [forward 1]");
+  EXPECT_TRUE(e.interpreter.Failed());
+  EXPECT_EQ(e.At(), QPoint(400, 291));  // the repeat and nine passes
+  EXPECT_EQ(e.host.messages, QStringList{Alone("program ran too long and is stopped")});
+}
+
+class MusicCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    for (const char* name : {"a.tlm", "Melodiya1.tlm", "my song.tlm"}) {
+      QFile f(folder.filePath(QString::fromUtf8(name)));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("60r4");
+    }
+    e.host.music.folder_ = folder.path();
+  }
+  QTemporaryDir folder;
+  Engine e;
+};
+
+TEST_F(MusicCommand, FindsTheFileAndPassesTheTempo) {
+  e.Run("music a.tlm, 120 forward 1 music my song.tlm, 90 music a.tlm , 2*60");
+  EXPECT_TRUE(e.host.messages.isEmpty());
+  ASSERT_EQ(e.host.music.played.size(), 3u);
+  EXPECT_EQ(e.host.music.played[0].path, folder.filePath("a.tlm"));
+  EXPECT_EQ(e.host.music.played[0].tempo, 120);
+  EXPECT_EQ(e.host.music.played[1].path, folder.filePath("my song.tlm"));
+  EXPECT_EQ(e.host.music.played[1].tempo, 90);
+  EXPECT_EQ(e.host.music.played[2].tempo, 120);
+  EXPECT_EQ(e.At(), QPoint(400, 299));
+}
+
+TEST_F(MusicCommand, ReportsMissingNamesAndFiles) {
+  struct Row {
+    const char* program;
+    QStringList messages;
+  };
+  const Row rows[] = {
+      {"music Melodiya1, 120", {Quoted("Melodiya1", "file is not exists")}},
+      {"music , 120", {Alone("melody name is not written")}},
+      {"music abc", {Quoted("abc", kBadFormula), Alone("melody name is not written")}},
+      {"music a.tlm 100 go 1,2", {Quoted("a.tlm 100 go 1", "file is not exists")}},
+      {"music ../a.tlm, 120", {Quoted("../a.tlm", "file is not exists")}},
+      {"music /etc/passwd, 120 write \"\"", {Quoted("/etc/passwd", "file is not exists")}},
+  };
+  for (const Row& r : rows) {
+    e.Run(QString::fromUtf8(r.program));
+    EXPECT_EQ(e.host.messages, r.messages) << r.program;
+    EXPECT_TRUE(e.interpreter.Failed()) << r.program;
+  }
+  EXPECT_TRUE(e.host.music.played.empty());
+}
+
+TEST_F(MusicCommand, MusicStopStopsAndGoesOn) {
+  e.Run("musicstop forward 5");
+  EXPECT_EQ(e.host.music.stops, 1);
+  EXPECT_TRUE(e.host.messages.isEmpty());
+  EXPECT_EQ(e.At(), QPoint(400, 295));
+}
+
+}  // namespace
+}  // namespace telvaro

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "interpreter/interpreter.h"
+#include "interpreter/keywords.h"
+#include "interpreter/program_file.h"
+
+namespace telvaro {
+namespace {
+
+TEST(NormalizeLine, DropsBlanksAroundOperators) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"forward 10 + 5", "forward 10+5"},
+      {"forward -10", "forward-10"},
+      {"forward (0-10)", "forward (0-10)"},
+      {"forward ( 0 - 10 ) right 90", "forward (0-10)right 90"},
+      {"x = 2 * ( y ^ 2 )", "x = 2*(y^2)"},
+      {"go 100 , 200", "go 100 , 200"},
+      {"if ( x < 5 ) [forward 1]", "if (x < 5)[forward 1]"},
+      {"- 5", "- 5"},             // a first operator keeps the blanks after it
+      {"   -  5", "-  5"},        // ... also once the blanks before it are gone
+      {"( 5", "( 5"},
+      {" ( 5", " (5"},
+      {"a\t+ b", "a\t+b"},        // only the blank counts
+      {"", ""},
+      {" \t \r ", ""},
+      {"  forward 1  ", "  forward 1  "},
+  };
+  for (const auto& [in, out] : rows) EXPECT_EQ(NormalizeLine(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+TEST(BuildProgramText, JoinsLinesAndSpacesBrackets) {
+  EXPECT_EQ(BuildProgramText({"pendown", "repeat 4 [forward 100 right 90]"}),
+            QStringLiteral(" pendown repeat 4  [forward 100 right 90]"));
+  // A line with a double quote stays as typed, except for its brackets.
+  EXPECT_EQ(BuildProgramText({"write \"a[b\" + 1", "x = 1 + 2"}), QStringLiteral(" write \"a [b\" + 1 x = 1+2"));
+  EXPECT_EQ(BuildProgramText({}), QString());
+}
+
+TEST(FindCommand, AnySpellingAnyCase) {
+  const std::pair<const char*, int> rows[] = {
+      {"forward", 1},       {"FORWARD", 1},       {"İrəli", 1},           {"IRƏLI", 1},
+      {"вперед", 1},        {"ВПЕРЕД", 1},        {"НАЗАД", 2},           {"QƏLƏMİQALDIR", 5},
+      {"qələmiqaldır", 5},  {"sağa", 3},          {"SAĞA", 3},            {"bağanıgizlə", 14},
+      {"ПоказатьЧерепашку", 15}, {"else", 20},    {"əkshalda", 20},       {"ИНАЧЕ", 20},
+      {"musicstop", 21},    {"gözlə", 22},        {"жди", 22},            {"yazınınölçüsü", 17},
+      {"", 0},              {"forwards", 0},      {"forward-10", 0},      {"if(x<5)", 0},
+      {"[forward", 0},
+  };
+  for (const auto& [word, n] : rows) EXPECT_EQ(FindCommand(QString::fromUtf8(word)), n) << word;
+}
+
+TEST(ProgramFile, DecodesByMarkOrContent) {
+  const QString letters = QString::fromUtf8("irəli ığşöüç вперед");
+  const QByteArray utf8 = letters.toUtf8();
+  QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+  for (QChar c : letters) {
+    le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+  }
+  EXPECT_EQ(DecodeProgramFile(le), letters);
+  EXPECT_EQ(DecodeProgramFile(be), letters);
+  EXPECT_EQ(DecodeProgramFile("\xEF\xBB\xBF" + utf8), letters);
+  EXPECT_EQ(DecodeProgramFile(utf8), letters);
+  // Not UTF-8: the Russian single-byte code page.
+  EXPECT_EQ(DecodeProgramFile("\xE2\xEF\xE5\xF0\xE5\xE4 10"), QString::fromUtf8("вперед 10"));
+  // An odd byte count leaves the last byte out.
+  EXPECT_EQ(DecodeProgramFile(QByteArray("\xFF\xFE" "a\0b", 5)), QStringLiteral("a"));
+  EXPECT_EQ(DecodeProgramFile(QByteArray()), QString());
+  EXPECT_EQ(DecodeProgramFile(QByteArray("\xFF\xFE", 2)), QString());
+}
+
+TEST(ProgramFile, SplitsOnEveryKindOfLineBreak) {
+  EXPECT_EQ(SplitProgramLines("a\r\nb\rc\nd"), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitProgramLines("a\n"), (QStringList{"a", ""}));
+  EXPECT_EQ(SplitProgramLines(""), (QStringList{""}));
+  EXPECT_EQ(SplitProgramLines("\r\n\r\n"), (QStringList{"", "", ""}));
+}
+
+TEST(ProgramFile, EncodesUtf16WithMarkAndCrLf) {
+  EXPECT_EQ(EncodeProgramFile(""), QByteArray("\xFF\xFE", 2));
+  EXPECT_EQ(EncodeProgramFile("forward 100"), QByteArray("\xFF\xFE" "f\0o\0r\0w\0a\0r\0d\0 \0" "1\0" "0\0" "0\0", 24));
+  EXPECT_TRUE(EncodeProgramFile("forward 100\n").endsWith(QByteArray("\r\0\n\0", 4)));
+  EXPECT_EQ(EncodeProgramFile("a\nb"), EncodeProgramFile("a\r\nb"));
+  const QString text = QString::fromUtf8("irəli 10\nвперед 5\n\nyaz \"ş\"");
+  EXPECT_EQ(SplitProgramLines(DecodeProgramFile(EncodeProgramFile(text))), text.split(u'\n'));
+}
+
+}  // namespace
+}  // namespace telvaro

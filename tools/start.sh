@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Telvaro and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$(nproc)"
+exec ./build/src/shell/telvaro "$@"
