@@ -1,15 +1,30 @@
 #include "music/music_port.h"
 
-#include <QDir>
+#include <algorithm>
 
 namespace telvaro {
+namespace {
+
+bool LeavesFolder(const QString& name) {
+  const auto isSeparatorOrNul = [](QChar c) {
+    return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull();
+  };
+  return std::any_of(name.begin(), name.end(), isSeparatorOrNul);
+}
+
+bool OnlyDotsAndBlanks(const QString& name) {
+  return std::all_of(name.begin(), name.end(), [](QChar c) {
+    return c == QLatin1Char('.') || c == QLatin1Char(' ');
+  });
+}
+
+}  // namespace
 
 QString ResolveMelodyPath(const QString& folder, const QString& name) {
   if (folder.isEmpty() || name.isEmpty()) return {};
-  if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))) return {};
-  if (name == QLatin1String(".") || name == QLatin1String("..")) return {};
-  if (name.contains(QChar(0))) return {};
-  return QDir(folder).filePath(name);
+  if (LeavesFolder(name) || OnlyDotsAndBlanks(name)) return {};
+  const QString separator = folder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+  return folder + separator + name;
 }
 
 }  // namespace telvaro

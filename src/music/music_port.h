@@ -18,8 +18,12 @@ class MusicPort {
   virtual void Stop() = 0;
 };
 
-// `name` as one file inside `folder`: empty when the name is empty after
-// trimming nothing, holds a path separator, is "." or "..", or is absolute.
+// `name` as one file inside `folder`: empty when the name is empty (nothing
+// is trimmed), holds a path separator or a NUL, or consists only of dots and
+// blanks ("..", ". .", "...": file systems that drop trailing dots and blanks
+// read those as "." or ".."). An absolute path always holds a separator. The
+// path is the folder, "/" and the name as it stands, so a name such as ":x"
+// is never taken for a resource or other special path.
 QString ResolveMelodyPath(const QString& folder, const QString& name);
 
 // Melodies are looked up in a folder and never played.

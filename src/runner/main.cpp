@@ -14,6 +14,7 @@
 #include "interpreter/engine_host.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/program_file.h"
+#include "music/runner_music.h"
 #include "turtle/jpeg_export.h"
 #include "turtle/turtle.h"
 
@@ -26,12 +27,13 @@ constexpr int kExitUsage = 2;
 
 const char* const kUsage =
     "usage: telvaro-run [--lang az|ru|en] [--panel WxH] [--canvas OUT.png] [--picture OUT.jpg] "
-    "[--turtle OUT.png] [--state] [--no-wait] [--max-statements N] PROGRAM.tlv";
+    "[--turtle OUT.png] [--state] [--no-wait] [--max-statements N] [--music-dir DIR] [--midi-log FILE] "
+    "PROGRAM.tlv";
 
 struct Options {
   int language = 0;
   QSize panel{800, 600};
-  QString canvasPath, picturePath, turtlePath, programPath;
+  QString canvasPath, picturePath, turtlePath, programPath, musicDir, midiLogPath;
   bool state = false;
   bool noWait = false;
   quint64 maxStatements = 0;
@@ -39,7 +41,7 @@ struct Options {
 
 class RunnerHost : public EngineHost {
  public:
-  RunnerHost(int language, bool noWait) : language_(language), noWait_(noWait) {}
+  RunnerHost(int language, bool noWait, MusicPort& music) : language_(language), noWait_(noWait), music_(music) {}
   void AddMessage(const QString& line) override {
     const QByteArray utf8 = line.toUtf8();
     std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
@@ -54,7 +56,7 @@ class RunnerHost : public EngineHost {
  private:
   int language_;
   bool noWait_;
-  SilentMusicPort music_;
+  MusicPort& music_;
 };
 
 [[noreturn]] void Fail(const QString& reason) {
@@ -96,6 +98,10 @@ Options ParseArguments(const QStringList& args) {
       bool ok = false;
       o.maxStatements = value(i).toULongLong(&ok);
       if (!ok) Fail(QStringLiteral("--max-statements takes a whole number"));
+    } else if (a == u"--music-dir") {
+      o.musicDir = value(i);
+    } else if (a == u"--midi-log") {
+      o.midiLogPath = value(i);
     } else if (a.startsWith(u"--")) {
       Fail(QStringLiteral("unknown option %1\n").arg(a) + QString::fromLatin1(kUsage));
     } else if (o.programPath.isEmpty()) {
@@ -146,15 +152,18 @@ int main(int argc, char** argv) {
   const QStringList lines = SplitProgramLines(DecodeProgramFile(file.readAll()));
   file.close();
 
-  RunnerHost host(options.language, options.noWait);
   Turtle turtle;
   turtle.SetPanelSize(options.panel);
   turtle.ResetCanvas();
+  RunnerMusic music(options.musicDir, options.midiLogPath);
+  RunnerHost host(options.language, options.noWait, music);
   Interpreter interpreter(turtle, host);
   interpreter.SetStatementLimit(options.maxStatements);
   interpreter.Run(lines);
 
   WriteOutputs(options, turtle);
+  // A melody still playing is heard to its end, unless the run must not wait.
+  if (!music.Finish(!options.noWait)) Fail(QStringLiteral("cannot write %1").arg(options.midiLogPath));
   if (options.state) {
     const QByteArray state = StateLine(turtle, interpreter.Failed()).toUtf8();
     std::printf("%s\n", state.constData());

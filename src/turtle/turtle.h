@@ -3,12 +3,14 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 
 #include "turtle/picture.h"
 
@@ -66,11 +68,13 @@ class Turtle {
   // (2, 1) of the panel.
   QPoint PictureTopLeftOnCanvas() const { return point_ - QPoint(30, 29); }
 
-  // The canvas (Format_RGB32). Pending drawing is flushed first.
+  // The canvas (Format_RGB32). Ends the open painter. Draw from it rather
+  // than keep a copy: a copy that is still alive at the next drawing makes
+  // the canvas detach, a 16 MB copy.
   const QImage& Canvas();
   // The turned turtle picture, 60 x 60, Format_ARGB32 (not premultiplied).
-  const QImage& Picture() const { return picture_; }
-  // Grows with every new rendering of the turtle picture.
+  const QImage& Picture() const;
+  // Grows whenever the turtle picture is turned anew (every DrawTurtle).
   quint64 PictureSerial() const { return pictureSerial_; }
   // The part of the canvas changed since the last call, clipped to the canvas.
   QRect TakeDirtyRect();
@@ -78,22 +82,31 @@ class Turtle {
   QImage VisiblePart();
 
  private:
-  void Move(qint32 dx, qint32 dy);
+  void Move(qint64 dx, qint64 dy);
   void Line(QPoint from, QPoint to);
+  void DrawText(QPoint origin, const QString& text, int pixelHeight);
+  qint64 TextPixelHeight() const;
+  QPen LinePen() const;
+  void PenChanged();
   QPainter& Painter();
   void EndPainting();
   void MarkDirty(const QRect& r);
 
   QImage canvas_;
+  // Kept open between drawing operations: opening a painter costs several
+  // times as much as drawing a short line. Ended whenever the image is read.
   std::unique_ptr<QPainter> painter_;
-  QImage picture_;
-  Picture template_;
-  quint64 pictureSerial_ = 0;
   QRect dirty_;
+  // The turned picture is rendered only when it is looked at, as programs
+  // turn far more often than the screen is repainted.
+  long double pictureAngle_ = 0;
+  mutable QImage picture_;
+  mutable std::optional<long double> renderedAngle_;
+  quint64 pictureSerial_ = 0;
 
   QSize panelSize_{800, 600};
   int dpi_ = 96;
-  double heading_;
+  double heading_ = 0;
   QPoint point_;
   QPoint cursor_;
   bool penDown_ = false;
@@ -101,7 +114,6 @@ class Turtle {
   qint32 penWidth_ = 1;
   QColor penColor_{Qt::black};
   qint32 textSize_ = 8;
-  bool brushClear_ = false;
 };
 
 }  // namespace telvaro

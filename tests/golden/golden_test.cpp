@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -63,6 +64,36 @@ TEST(Golden, UnreadableFileOrBadArgumentsExitWithTwo) {
     EXPECT_TRUE(err.contains("telvaro-run:")) << err.toStdString();
     EXPECT_TRUE(runner.readAllStandardOutput().isEmpty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Golden, MelodyPlaysToItsEndIntoTheMidiLog) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile melody(dir.filePath(QStringLiteral("two.tlm")));
+  ASSERT_TRUE(melody.open(QIODevice::WriteOnly));
+  melody.write("60r700r764r6");  // at tempo 600: 10 ms note, 10 ms rest, 20 ms note
+  melody.close();
+  QFile program(dir.filePath(QStringLiteral("p.tlv")));
+  ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+  program.write("music two.tlm, 600\nforward 10\n");
+  program.close();
+
+  const QString log = dir.filePath(QStringLiteral("midi.log"));
+  QProcess runner;
+  runner.start(QStringLiteral(TELVARO_RUNNER), {QStringLiteral("--music-dir"), dir.path(), QStringLiteral("--midi-log"),
+                                                log, program.fileName()});
+  ASSERT_TRUE(runner.waitForFinished(60000));
+  EXPECT_EQ(runner.exitCode(), 0);
+  QFile logFile(log);
+  ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+  QStringList words;
+  for (const QByteArray& line : logFile.readAll().split('\n'))
+    if (!line.isEmpty()) words.append(QString::fromLatin1(line.split(' ').value(1)));
+  EXPECT_EQ(words, (QStringList{"0x007F3C90", "0x007F3C80", "0x007F4090", "0x007F4080"}));
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+music Twinkle.tlm, 120
+pendown
+repeat 36 [forward 100 right 170]

@@ -1,0 +1,315 @@
+#include "turtle/turtle.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLineF>
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <utility>
+
+#include "turtle/palette.h"
+
+namespace telvaro {
+
+namespace {
+
+constexpr long double kPi = std::numbers::pi_v<long double>;
+// Pens wider than this draw as this wide: a round end this wide covers the
+// whole canvas from any point on it, and Qt is never handed giant shapes.
+constexpr int kWidestDrawnPen = 3 * kCanvasSize;
+// The same bound for the height of text, in pixels.
+constexpr qint64 kTallestDrawnText = 3 * kCanvasSize;
+// Text is measured and drawn in pieces of this many UTF-16 units, so that
+// positions stay small whatever the length of the text and pieces far off
+// the canvas are skipped.
+constexpr qsizetype kTextPiece = 256;
+const QRect kCanvasRect(0, 0, kCanvasSize, kCanvasSize);
+
+// Coordinates are 32-bit; sums that leave the range wrap around, computed
+// in 64 bits so that no signed overflow happens.
+qint32 Wrap32(qint64 value) { return qint32(quint32(quint64(value))); }
+
+QPoint Offset(QPoint p, qint64 dx, qint64 dy) { return {Wrap32(p.x() + dx), Wrap32(p.y() + dy)}; }
+
+// Halves go to the even neighbour, the default rounding mode. llrint, not
+// nearbyint: nearbyint saves and restores the floating-point environment on
+// every call, which costs a hundred times as much. Callers pass values below
+// 2^32 in magnitude.
+qint64 RoundHalfEven(long double value) { return std::llrint(value); }
+
+struct SineCosine {
+  long double sine;
+  long double cosine;
+};
+
+// Both in extended precision. On x86 the FPU's own instruction does it in a
+// few dozen cycles, where the C library's exact long double functions take
+// half a microsecond, longer than drawing the line. The instruction's answer
+// differs from the exact one by about 1e-18. It takes arguments below 2^63
+// only; headings that large, out of reach of any real program, go to the
+// library.
+SineCosine SinCos(long double angle) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  if (std::fabs(angle) < 0x1p62L) {
+    SineCosine r;
+    asm("fsincos" : "=t"(r.cosine), "=u"(r.sine) : "0"(angle));
+    return r;
+  }
+#endif
+  return {std::sin(angle), std::cos(angle)};
+}
+
+struct Segment {
+  double x0, y0, x1, y1;
+};
+
+// Keeps the part of `s` inside the square [lo, hi] x [lo, hi] (Liang-Barsky);
+// false when nothing of it is inside.
+bool ClipToSquare(Segment& s, double lo, double hi) {
+  const double dx = s.x1 - s.x0;
+  const double dy = s.y1 - s.y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {s.x0 - lo, hi - s.x0, s.y0 - lo, hi - s.y0};
+  double enter = 0;
+  double leave = 1;
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) {
+      enter = std::max(enter, t);
+    } else {
+      leave = std::min(leave, t);
+    }
+  }
+  if (enter > leave) return false;
+  s = {s.x0 + enter * dx, s.y0 + enter * dy, s.x0 + leave * dx, s.y0 + leave * dy};
+  return true;
+}
+
+bool InSquare(QPoint p, int lo, int hi) { return p.x() >= lo && p.x() <= hi && p.y() >= lo && p.y() <= hi; }
+
+// The text of `text` from `start` that is measured and drawn as one piece,
+// not splitting a surrogate pair.
+QString TextPiece(const QString& text, qsizetype start) {
+  qsizetype size = std::min(kTextPiece, text.size() - start);
+  if (start + size < text.size() && text.at(start + size - 1).isHighSurrogate()) --size;
+  return text.mid(start, size);
+}
+
+int DrawnPenWidth(qint32 width) { return std::min(width, kWidestDrawnPen); }
+
+bool HaveFonts() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// The canvas is 16 MB. Backed by huge pages where the kernel offers them,
+// its first fill takes a fraction of the page faults, which is most of the
+// start-up time of a short program.
+QImage NewCanvas() {
+  constexpr std::size_t kHugePage = std::size_t(1) << 21;
+  constexpr std::size_t kBytes = std::size_t(kCanvasSize) * kCanvasSize * 4;
+  constexpr std::size_t kRounded = (kBytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* memory = std::aligned_alloc(kHugePage, kRounded);
+  if (!memory) return QImage(kCanvasSize, kCanvasSize, QImage::Format_RGB32);
+#ifdef MADV_HUGEPAGE
+  madvise(memory, kRounded, MADV_HUGEPAGE);
+#endif
+  return QImage(static_cast<uchar*>(memory), kCanvasSize, kCanvasSize, kCanvasSize * 4, QImage::Format_RGB32,
+                [](void* p) { std::free(p); }, memory);
+}
+
+}  // namespace
+
+Turtle::Turtle() : canvas_(NewCanvas()) {
+  canvas_.fill(Qt::white);
+  ResetCanvas();
+}
+
+Turtle::~Turtle() = default;
+
+void Turtle::TurtleStep(QStringView direction, qint32 amount) {
+  if (direction == u"forward" || direction == u"backward") {
+    const long double distance = direction == u"forward" ? amount : -(long double)amount;
+    const SineCosine sc = SinCos(heading_);
+    Move(RoundHalfEven(sc.cosine * distance), RoundHalfEven(sc.sine * distance));
+  } else if (direction == u"right") {
+    heading_ = double(heading_ + amount * kPi / 180);
+    DrawTurtle(heading_);
+  } else if (direction == u"left") {
+    heading_ = double(heading_ - amount * kPi / 180);
+    DrawTurtle(heading_);
+  }
+}
+
+void Turtle::Move(qint64 dx, qint64 dy) {
+  const QPoint target = Offset(point_, dx, dy);
+  if (penDown_) Line(cursor_, target);
+  cursor_ = target;
+  point_ = target;
+}
+
+void Turtle::TurtleGo(qint32 x, qint32 y) {
+  point_ = QPoint(x, y);
+  if (penDown_) Line(cursor_, point_);
+  cursor_ = point_;
+}
+
+void Turtle::TurtleHome() {
+  heading_ = -std::numbers::pi / 2;
+  penDown_ = false;
+  SetPenWidth(1);
+  SetPenColor(0);
+  visible_ = true;
+  point_ = cursor_ = HomePoint();
+  DrawTurtle(heading_);
+}
+
+void Turtle::ClearCanvas() {
+  Painter().fillRect(kCanvasRect, Qt::white);
+  MarkDirty(kCanvasRect);
+}
+
+void Turtle::ResetCanvas() {
+  heading_ = -std::numbers::pi / 2;
+  penDown_ = false;
+  SetPenWidth(1);
+  SetPenColor(0);
+  ClearCanvas();
+  point_ = cursor_ = HomePoint();
+  DrawTurtle(heading_);
+}
+
+void Turtle::DrawTurtle(double heading) {
+  pictureAngle_ = heading * 180 / kPi + 90;
+  ++pictureSerial_;
+}
+
+const QImage& Turtle::Picture() const {
+  if (renderedAngle_ != pictureAngle_) {
+    telvaro::Picture turned = TurtleTemplate();
+    RotatePicture(turned, pictureAngle_);
+    picture_ = turned.ToImage();
+    renderedAngle_ = pictureAngle_;
+  }
+  return picture_;
+}
+
+void Turtle::SetPenWidth(qint32 width) {
+  if (width < 0) return;
+  penWidth_ = width;
+  PenChanged();
+}
+
+void Turtle::SetPenColor(qint32 number) {
+  penColor_ = QColor(Palette()[PaletteIndex(number)]);
+  PenChanged();
+}
+
+void Turtle::SetTextSize(qint32 size) { textSize_ = size; }
+
+void Turtle::TurtleWrite(const QString& text) {
+  // The middle of the turtle picture, which lies 2 pixels right of and below
+  // the turtle's point.
+  const QPoint origin = Offset(point_, 2, 2);
+  cursor_ = origin;
+  const qint64 pixelHeight = TextPixelHeight();
+  if (pixelHeight < 1 || text.isEmpty() || !HaveFonts()) return;
+  DrawText(origin, text, int(std::min(pixelHeight, kTallestDrawnText)));
+}
+
+qint64 Turtle::TextPixelHeight() const { return RoundHalfEven((long double)textSize_ * dpi_ / 72); }
+
+void Turtle::DrawText(QPoint origin, const QString& text, int pixelHeight) {
+  QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+  font.setPixelSize(pixelHeight);
+  const QFontMetricsF metrics(font, &canvas_);
+  const double top = origin.y();
+  if (top > kCanvasSize || top + metrics.height() < 0) return;
+  QPainter& painter = Painter();
+  painter.setFont(font);
+  const double baseline = top + metrics.ascent();
+  // Ink may reach a little beyond the advance of the glyphs.
+  const double overhang = pixelHeight;
+  double x = origin.x();
+  for (qsizetype start = 0; start < text.size() && x - overhang <= kCanvasSize;) {
+    const QString piece = TextPiece(text, start);
+    const double width = metrics.horizontalAdvance(piece);
+    if (x + width + overhang >= 0) {
+      painter.drawText(QPointF(x, baseline), piece);
+      MarkDirty(QRectF(x - overhang, top, width + 2 * overhang, metrics.height()).toAlignedRect());
+    }
+    x += width;
+    start += piece.size();
+  }
+}
+
+QPen Turtle::LinePen() const {
+  // Round ends and joins keep wide lines of a turning turtle free of gaps.
+  return QPen(penColor_, DrawnPenWidth(penWidth_), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void Turtle::PenChanged() {
+  if (painter_) painter_->setPen(LinePen());
+}
+
+void Turtle::Line(QPoint from, QPoint to) {
+  const int width = DrawnPenWidth(penWidth_);
+  // Lines are cut to the canvas widened by more than half the pen width, so
+  // that their cut ends never show, and Qt only ever sees small coordinates.
+  const int margin = width + 2;
+  const int lo = -margin;
+  const int hi = kCanvasSize + margin;
+  const int reach = width / 2 + 2;
+  if (InSquare(from, lo, hi) && InSquare(to, lo, hi)) {
+    Painter().drawLine(from, to);
+    MarkDirty(QRect(QPoint(std::min(from.x(), to.x()) - reach, std::min(from.y(), to.y()) - reach),
+                    QPoint(std::max(from.x(), to.x()) + reach, std::max(from.y(), to.y()) + reach)));
+    return;
+  }
+  Segment s{double(from.x()), double(from.y()), double(to.x()), double(to.y())};
+  if (!ClipToSquare(s, lo, hi)) return;
+  Painter().drawLine(QLineF(s.x0, s.y0, s.x1, s.y1));
+  MarkDirty(QRectF(QPointF(std::min(s.x0, s.x1) - reach, std::min(s.y0, s.y1) - reach),
+                   QPointF(std::max(s.x0, s.x1) + reach, std::max(s.y0, s.y1) + reach))
+                .toAlignedRect());
+}
+
+QPainter& Turtle::Painter() {
+  if (!painter_) {
+    painter_ = std::make_unique<QPainter>(&canvas_);
+    painter_->setPen(LinePen());
+  }
+  return *painter_;
+}
+
+void Turtle::EndPainting() { painter_.reset(); }
+
+void Turtle::MarkDirty(const QRect& r) { dirty_ |= r & kCanvasRect; }
+
+const QImage& Turtle::Canvas() {
+  EndPainting();
+  return canvas_;
+}
+
+QRect Turtle::TakeDirtyRect() { return std::exchange(dirty_, QRect()); }
+
+QImage Turtle::VisiblePart() {
+  EndPainting();
+  if (panelSize_.isEmpty()) return QImage();
+  // Parts of a panel larger than the canvas come out white.
+  QImage part(panelSize_, QImage::Format_RGB32);
+  part.fill(Qt::white);
+  QPainter(&part).drawImage(QPoint(0, 0), canvas_, QRect(QPoint(0, 0), panelSize_) & kCanvasRect);
+  return part;
+}
+
+}  // namespace telvaro

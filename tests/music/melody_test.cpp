@@ -1,0 +1,284 @@
+#include "music/melody.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "music/music_port.h"
+
+namespace telvaro {
+namespace {
+
+struct DurationCase {
+  int code;
+  int tempo;
+  int milliseconds;
+};
+
+TEST(Melody, NoteDurationFollowsTheTempo) {
+  const DurationCase cases[] = {
+      {0, 60, 1600}, {1, 60, 1200}, {2, 60, 800}, {3, 60, 600},   {4, 60, 400},  {5, 60, 300},
+      {6, 60, 200},  {7, 60, 100},  {0, 240, 400}, {1, 240, 300}, {2, 240, 200}, {3, 240, 150},
+      {4, 240, 100}, {5, 240, 75},  {6, 240, 50},  {7, 240, 25},  {4, 120, 200}, {0, 120, 800},
+      // Exact halves go to the even neighbour: 112.5, 12.5 and 37.5.
+      {5, 160, 112}, {7, 480, 12},  {5, 480, 38},
+      // The largest and smallest lengths a program can ask for.
+      {0, 1, 96000}, {7, 2147483647, 0},
+  };
+  for (const DurationCase& c : cases) {
+    EXPECT_EQ(NoteDuration(c.code, c.tempo), c.milliseconds) << c.code << " at " << c.tempo;
+  }
+}
+
+TEST(Melody, NoteDurationIsZeroOutsideTheNotation) {
+  EXPECT_EQ(NoteDuration(4, 0), 0);
+  EXPECT_EQ(NoteDuration(4, -120), 0);
+  EXPECT_EQ(NoteDuration(8, 120), 0);
+  EXPECT_EQ(NoteDuration(-1, 120), 0);
+}
+
+TEST(Melody, GroupTextAndSymbolLetters) {
+  EXPECT_EQ(NoteGroupText(60, 4), QStringLiteral("60r4"));
+  EXPECT_EQ(NoteGroupText(0, 2), QStringLiteral("00r2"));
+  EXPECT_EQ(SymbolLetter(2, false), QLatin1Char('h'));
+  EXPECT_EQ(SymbolLetter(2, true), QLatin1Char('H'));
+}
+
+struct WalkCase {
+  const char* text;
+  std::vector<std::pair<int, int>> groups;  // (note, code) per group
+};
+
+TEST(Melody, GroupWalkReadsWholeGroupsOnly) {
+  const WalkCase cases[] = {
+      {"60r462r464r400r2", {{60, 4}, {62, 4}, {64, 4}, {0, 2}}},
+      {"", {}},
+      {"60r", {}},                          // a lone partial group
+      {"60r462", {{60, 4}}},                 // the trailing "62" is no group
+      {"6xr4AAr4", {{-1, 4}, {-1, 4}}},      // letters in place of digits
+      {"60rx60r 60r8", {{60, -1}, {60, -1}, {60, -1}}},
+      {"60r9", {{60, -1}}},
+      {"60Z4", {{60, 4}}},                   // the third character is never examined
+      {"\u0666\u0660r4", {{-1, 4}}},          // Arabic-Indic digits are not decimal digits here
+  };
+  for (const WalkCase& c : cases) {
+    const std::vector<MelodyGroup> groups = MelodyGroups(QString::fromUtf8(c.text));
+    ASSERT_EQ(groups.size(), c.groups.size()) << c.text;
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+      EXPECT_EQ(groups[k].index, int(k));
+      EXPECT_EQ(groups[k].note, c.groups[k].first) << c.text << " group " << k;
+      EXPECT_EQ(groups[k].code, c.groups[k].second) << c.text << " group " << k;
+    }
+  }
+}
+
+TEST(Melody, SymbolTextMarksRestsAndStopsAtABadDuration) {
+  EXPECT_EQ(SymbolTextFromMelody(u"60r200r2").symbols, QStringLiteral("hH"));
+  EXPECT_TRUE(SymbolTextFromMelody(u"60r200r2").complete);
+  EXPECT_EQ(SymbolTextFromMelody(u"48r083r700r5").symbols, QStringLiteral("wsI"));
+
+  const SymbolText bad = SymbolTextFromMelody(u"60r462r864r4");
+  EXPECT_FALSE(bad.complete);
+  EXPECT_EQ(bad.symbols, QStringLiteral("q"));
+  EXPECT_FALSE(SymbolTextFromMelody(u"60rx").complete);
+
+  const SymbolText empty = SymbolTextFromMelody(u"");
+  EXPECT_TRUE(empty.complete);
+  EXPECT_TRUE(empty.symbols.isEmpty());
+}
+
+TEST(Melody, DecodingHonoursByteOrderMarks) {
+  EXPECT_EQ(DecodeMelodyBytes(QByteArray("\xFF\xFE" "6\0" "0\0", 6)), QStringLiteral("60"));
+  EXPECT_EQ(DecodeMelodyBytes(QByteArray("\xFE\xFF" "\0" "6\0" "0", 6)), QStringLiteral("60"));
+  EXPECT_EQ(DecodeMelodyBytes(QByteArray("\xEF\xBB\xBF" "60r4")), QStringLiteral("60r4"));
+  // Without a mark every byte is one character, whatever its value.
+  EXPECT_EQ(DecodeMelodyBytes(QByteArray("6\xE9r\x81")), QString::fromUtf8("6\u00E9r\u0081"));
+  EXPECT_EQ(DecodeMelodyBytes(QByteArray()), QString());
+}
+
+TEST(Melody, ReadersTreatLineBreaksTheirOwnWay) {
+  const QString text = QStringLiteral("  60r4\n62r4\r64r4\r\n\t");
+  EXPECT_EQ(MelodyTextForEditor(text), QStringLiteral("  60r4\r\n62r4\r\n64r4\r\n\t"));
+  EXPECT_EQ(MelodyTextForPlayback(text), QStringLiteral("60r4\r\n62r4\r\n64r4"));
+  EXPECT_EQ(MelodyTextForPlayback(QStringLiteral("60r462r4\r\n")), QStringLiteral("60r462r4"));
+  EXPECT_EQ(MelodyTextForPlayback(QStringLiteral("\x01\x1F 60r4 \x7F")),
+            QStringLiteral("60r4 \x7F"));
+}
+
+TEST(MelodyPath, RefusesNamesThatLeaveTheFolder) {
+  const QString refused[] = {
+      QString(),         QStringLiteral("../x.tlm"), QStringLiteral("a/b.tlm"),
+      QStringLiteral("a\\b.tlm"), QStringLiteral("/etc/passwd"), QStringLiteral("."),
+      QStringLiteral(".."), QStringLiteral("..."), QStringLiteral(".. "),
+      QStringLiteral(" . "), QStringLiteral("x") + QChar(0) + QStringLiteral(".tlm"),
+  };
+  for (const QString& name : refused) {
+    EXPECT_TRUE(ResolveMelodyPath(QStringLiteral("/m"), name).isEmpty()) << qPrintable(name);
+  }
+  EXPECT_TRUE(ResolveMelodyPath(QString(), QStringLiteral("a.tlm")).isEmpty());
+}
+
+TEST(MelodyPath, KeepsAcceptedNamesAsTyped) {
+  const std::pair<QString, QString> accepted[] = {
+      {QStringLiteral("my song.tlm"), QStringLiteral("/m/my song.tlm")},
+      {QStringLiteral(".tlm"), QStringLiteral("/m/.tlm")},
+      {QStringLiteral("a..b.tlm"), QStringLiteral("/m/a..b.tlm")},
+      {QStringLiteral(":x.tlm"), QStringLiteral("/m/:x.tlm")},
+      {QStringLiteral("Melodiya1"), QStringLiteral("/m/Melodiya1")},
+  };
+  for (const auto& [name, path] : accepted) {
+    EXPECT_EQ(ResolveMelodyPath(QStringLiteral("/m"), name), path);
+  }
+  EXPECT_EQ(ResolveMelodyPath(QStringLiteral("/m/"), QStringLiteral("a.tlm")),
+            QStringLiteral("/m/a.tlm"));
+}
+
+TEST(Melody, ExampleMelodiesFollowTheNotation) {
+  const QString folder = QStringLiteral(TELVARO_EXAMPLES_DIR "/Music");
+  const QStringList names = FillMelodyList(folder, kMelodyPattern);
+  ASSERT_FALSE(names.isEmpty());
+  for (const QString& name : names) {
+    const std::optional<QString> melody = ReadMelodyForEditor(ResolveMelodyPath(folder, name));
+    ASSERT_TRUE(melody.has_value()) << qPrintable(name);
+    ASSERT_EQ(melody->size() % kGroupLength, 0) << qPrintable(name);
+    for (const MelodyGroup& group : MelodyGroups(*melody)) {
+      EXPECT_TRUE(group.Playable() && (group.note == kRestNote || (group.note >= 48 && group.note <= 83)))
+          << qPrintable(name) << " group " << group.index;
+    }
+  }
+}
+
+class MelodyFiles : public ::testing::Test {
+ protected:
+  QString Folder() const { return dir_.filePath(QStringLiteral("Music")); }
+  QString PathOf(const QString& name) const { return ResolveMelodyPath(Folder(), name); }
+  void WriteBytes(const QString& name, const QByteArray& bytes) {
+    ASSERT_TRUE(EnsureMusicFolder(Folder()));
+    QFile file(PathOf(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  QByteArray Bytes(const QString& name) const {
+    QFile file(PathOf(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(MelodyFiles, SaveCreatesTheFolderAndWritesTheTextByteForByte) {
+  ASSERT_FALSE(QFileInfo::exists(Folder()));
+  ASSERT_TRUE(EnsureMusicFolder(Folder()));
+  QString error;
+  ASSERT_TRUE(WriteMelodyFile(PathOf(QStringLiteral("Song.tlm")), u"60r462r400r2", &error));
+  EXPECT_EQ(Bytes(QStringLiteral("Song.tlm")), QByteArray("60r462r400r2"));
+  EXPECT_EQ(ReadMelodyForEditor(PathOf(QStringLiteral("Song.tlm"))), QStringLiteral("60r462r400r2"));
+
+  // Saving again replaces the whole file.
+  ASSERT_TRUE(WriteMelodyFile(PathOf(QStringLiteral("Song.tlm")), u"64r4"));
+  EXPECT_EQ(Bytes(QStringLiteral("Song.tlm")), QByteArray("64r4"));
+}
+
+TEST_F(MelodyFiles, EmptyMelodyIsAnEmptyFile) {
+  ASSERT_TRUE(EnsureMusicFolder(Folder()));
+  ASSERT_TRUE(WriteMelodyFile(PathOf(QStringLiteral(".tlm")), u""));
+  EXPECT_EQ(QFileInfo(PathOf(QStringLiteral(".tlm"))).size(), 0);
+  EXPECT_EQ(ReadMelodyForEditor(PathOf(QStringLiteral(".tlm"))), QString());
+  EXPECT_EQ(ReadMelodyForPlayback(PathOf(QStringLiteral(".tlm"))), QString());
+  EXPECT_EQ(FillMelodyList(Folder(), kMelodyPattern), QStringList{QStringLiteral(".tlm")});
+}
+
+TEST_F(MelodyFiles, RefusedNameWritesNothing) {
+  ASSERT_TRUE(EnsureMusicFolder(Folder()));
+  QString error;
+  EXPECT_FALSE(WriteMelodyFile(PathOf(QStringLiteral("../escape.tlm")), u"60r4", &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("escape.tlm"))));
+  EXPECT_EQ(QDir(Folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList());
+}
+
+TEST_F(MelodyFiles, UnwritableTargetReportsTheReason) {
+  ASSERT_TRUE(EnsureMusicFolder(Folder()));
+  QString error;
+  EXPECT_FALSE(WriteMelodyFile(Folder() + QStringLiteral("/missing/x.tlm"), u"60r4", &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(MelodyFiles, ListIsSortedIgnoringCaseAndHoldsOnlyMelodyFiles) {
+  WriteBytes(QStringLiteral("b.tlm"), "");
+  WriteBytes(QStringLiteral("A.tlm"), "");
+  WriteBytes(QStringLiteral("C.TLM"), "");
+  WriteBytes(QStringLiteral("notes.txt"), "");
+  WriteBytes(QStringLiteral("a.tlm.bak"), "");
+  ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("folder.tlm")));
+  EXPECT_EQ(FillMelodyList(Folder(), kMelodyPattern),
+            (QStringList{QStringLiteral("A.tlm"), QStringLiteral("b.tlm"), QStringLiteral("C.TLM")}));
+}
+
+TEST_F(MelodyFiles, MissingFolderListsNothing) {
+  EXPECT_TRUE(FillMelodyList(Folder(), kMelodyPattern).isEmpty());
+  EXPECT_TRUE(FillMelodyList(QString(), kMelodyPattern).isEmpty());
+}
+
+TEST_F(MelodyFiles, ExistenceMeansARegularFile) {
+  WriteBytes(QStringLiteral("a.tlm"), "60r4");
+  ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("dir.tlm")));
+  EXPECT_TRUE(MelodyFileExists(PathOf(QStringLiteral("a.tlm"))));
+  EXPECT_FALSE(MelodyFileExists(PathOf(QStringLiteral("dir.tlm"))));
+  EXPECT_FALSE(MelodyFileExists(PathOf(QStringLiteral("a"))));
+  EXPECT_FALSE(MelodyFileExists(QString()));
+  EXPECT_FALSE(ReadMelodyForPlayback(PathOf(QStringLiteral("dir.tlm"))).has_value());
+  EXPECT_FALSE(ReadMelodyForEditor(PathOf(QStringLiteral("gone.tlm"))).has_value());
+}
+
+TEST_F(MelodyFiles, DeleteRemovesOnlyAnExistingFile) {
+  WriteBytes(QStringLiteral("a.tlm"), "60r4");
+  EXPECT_TRUE(DeleteMelodyFile(PathOf(QStringLiteral("a.tlm"))));
+  EXPECT_FALSE(MelodyFileExists(PathOf(QStringLiteral("a.tlm"))));
+  EXPECT_FALSE(DeleteMelodyFile(PathOf(QStringLiteral("a.tlm"))));
+  EXPECT_FALSE(DeleteMelodyFile(PathOf(QStringLiteral(".."))));
+  EXPECT_TRUE(QFileInfo(Folder()).isDir());
+}
+
+TEST_F(MelodyFiles, WorkerReadingIgnoresATrailingLineBreak) {
+  WriteBytes(QStringLiteral("plain.tlm"), "60r462r4");
+  WriteBytes(QStringLiteral("crlf.tlm"), "60r462r4\r\n");
+  WriteBytes(QStringLiteral("bom.tlm"), "\xEF\xBB\xBF" "60r462r4\n");
+  const auto plain = ReadMelodyForPlayback(PathOf(QStringLiteral("plain.tlm")));
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(ReadMelodyForPlayback(PathOf(QStringLiteral("crlf.tlm"))), plain);
+  EXPECT_EQ(ReadMelodyForPlayback(PathOf(QStringLiteral("bom.tlm"))), plain);
+  EXPECT_EQ(ReadMelodyForEditor(PathOf(QStringLiteral("crlf.tlm"))), QStringLiteral("60r462r4\r\n"));
+}
+
+TEST_F(MelodyFiles, MusicFolderBesideAWritableExecutableElseInTheDataDirectory) {
+  const QString bin = dir_.filePath(QStringLiteral("bin"));
+  const QString data = dir_.filePath(QStringLiteral("data"));
+  ASSERT_TRUE(QDir().mkpath(bin));
+  // Not there yet, but it can be created.
+  EXPECT_EQ(ChooseMusicFolder(bin, data), bin + QStringLiteral("/Music"));
+  ASSERT_TRUE(QDir(bin).mkdir(QStringLiteral("Music")));
+  EXPECT_EQ(ChooseMusicFolder(bin, data), bin + QStringLiteral("/Music"));
+  // An executable folder that cannot hold it.
+  const QString missing = dir_.filePath(QStringLiteral("gone/bin"));
+  EXPECT_EQ(ChooseMusicFolder(missing, data), data + QStringLiteral("/Music"));
+  // A file in the way.
+  const QString other = dir_.filePath(QStringLiteral("other"));
+  ASSERT_TRUE(QDir().mkpath(other));
+  QFile blocker(other + QStringLiteral("/Music"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  EXPECT_EQ(ChooseMusicFolder(other, data), data + QStringLiteral("/Music"));
+}
+
+TEST_F(MelodyFiles, DataDirectoryFolderIsCreatedWithItsParents) {
+  const QString deep = dir_.filePath(QStringLiteral("share/Telvaro/Music"));
+  EXPECT_TRUE(EnsureMusicFolder(deep));
+  EXPECT_TRUE(QFileInfo(deep).isDir());
+  EXPECT_FALSE(EnsureMusicFolder(QString()));
+}
+
+}  // namespace
+}  // namespace telvaro
