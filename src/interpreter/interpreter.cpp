@@ -190,16 +190,35 @@ class Interpreter::Machine {
 
   // ----- formulas -----
 
+  // A formula's value rounded as every numeric argument is, or nothing when
+  // the evaluation failed or the value cannot be rounded.
+  struct Outcome {
+    std::optional<qint32> value;
+    bool flagged = false;
+    static Outcome Of(const std::optional<Evaluation>& e) {
+      if (!e) return {};
+      const std::optional<qint32> r = RoundToInt32(e->value);
+      if (!r) return {};
+      return {r, e->error};
+    }
+  };
+
   // The rounded value of a formula, or nothing when it fails or cannot be
   // rounded; `flagged` tells whether the evaluator flagged it.
-  std::optional<qint32> Evaluate(QStringView formula, bool& flagged) const {
-    flagged = false;
-    const std::optional<Evaluation> e = EvaluateExpression(formula, in_.variables_);
-    if (!e) return std::nullopt;
-    const std::optional<qint32> r = RoundToInt32(e->value);
-    if (!r) return std::nullopt;
-    flagged = e->error;
-    return r;
+  // The formula at [from, to) of the program text. A formula without letters names no variable, so its outcome never changes
+  // during the run and is worked out once.
+  std::optional<qint32> Evaluate(int from, int to, bool& flagged) {
+    const quint64 key = (quint64(quint32(from)) << 32) | quint32(to);
+    if (auto it = constants_.find(key); it != constants_.end()) {
+      flagged = it->second.flagged;
+      return it->second.value;
+    }
+    const QStringView formula = View(from, to);
+    const Outcome o = Outcome::Of(EvaluateExpression(formula, in_.variables_));
+    if (std::none_of(formula.begin(), formula.end(), [](QChar c) { return c.isLetter(); }))
+      constants_.emplace(key, o);
+    flagged = o.flagged;
+    return o.value;
   }
 
   // ReadNumber: one formula word.
@@ -212,7 +231,7 @@ class Interpreter::Machine {
       return 0;
     }
     bool flagged;
-    const std::optional<qint32> r = Evaluate(View(from, to), flagged);
+    const std::optional<qint32> r = Evaluate(from, to, flagged);
     if (!r) {
       Report(Diagnostic::BadFormula, Copy(from, to));
       return 0;
@@ -259,7 +278,7 @@ class Interpreter::Machine {
       return text.toString();
     }
     bool flagged;
-    const std::optional<qint32> r = Evaluate(token, flagged);
+    const std::optional<qint32> r = Evaluate(from, to, flagged);
     if (!r) {
       Report(Diagnostic::BadFormula, token.toString());
       return QStringLiteral("0");
@@ -278,7 +297,7 @@ class Interpreter::Machine {
     const int comma = Within(commas_.NextFrom(rest.pos), rest);
     const auto [from, to] = comma >= 0 ? Trimmed(rest.pos, comma) : std::pair{rest.pos, rest.pos};
     bool flagged;
-    const std::optional<qint32> r = Evaluate(View(from, to), flagged);
+    const std::optional<qint32> r = Evaluate(from, to, flagged);
     if (!r) {
       Report(Diagnostic::BadFormula, Copy(from, to));
       return 0;
@@ -330,7 +349,7 @@ class Interpreter::Machine {
     }
     const auto [from, to] = b >= 0 ? Trimmed(rest.pos, b) : std::pair{rest.pos, rest.pos};
     bool flagged;
-    const std::optional<qint32> r = Evaluate(View(from, to), flagged);
+    const std::optional<qint32> r = Evaluate(from, to, flagged);
     if (!r) {
       Report(Diagnostic::BadFormula, Copy(from, to));
       return c;
@@ -349,7 +368,7 @@ class Interpreter::Machine {
     else
       Report(Diagnostic::CloseBracketMissing);
     bool flagged;
-    const std::optional<qint32> r = Evaluate(View(from, to), flagged);
+    const std::optional<qint32> r = Evaluate(from, to, flagged);
     if (!r) {
       Report(Diagnostic::BadFormula, Copy(from, to));
       return 0;
@@ -538,6 +557,7 @@ class Interpreter::Machine {
   std::vector<Frame> frames_;
   std::unordered_map<quint64, Statement> statements_;
   std::unordered_map<int, int> matchOf_;
+  std::unordered_map<quint64, Outcome> constants_;
   PositionIndex opens_, closes_, equals_, quotes_, commas_;
   PositionIndex less_, greater_, lessEqual_, greaterEqual_, notEqual_;
 };
