@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_GUI=OFF -DTELVARO_TESTS=OFF >/dev/null
-cmake --build build-bench --target telvaro-run >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_GUI=OFF -DTELVARO_TESTS=OFF -DTELVARO_BENCH=ON >/dev/null
+cmake --build build-bench --target telvaro-run evaluator_bench >/dev/null
 runner=build-bench/src/runner/telvaro-run
 
 work=$(mktemp -d)
@@ -32,3 +32,7 @@ for w in empty W1 W2 W3 W4 M200k; do
   done
   printf '%-8s %10s %12.1f\n' "$w" "$best" "$(awk "BEGIN{print $rss/1024}")"
 done
+
+echo
+echo "evaluator, ns per evaluation:"
+taskset -c 0 build-bench/bench/evaluator_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^BM_'
