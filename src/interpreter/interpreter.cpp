@@ -438,7 +438,8 @@ class Interpreter::Machine {
         const qint32 n = ReadNumber(rest);
         const auto [from, to] = ReadBlock(rest);
         Continue(frame, rest);
-        if (n > 0) frames_.push_back(Frame{rest.pos, rest.end, from, to, n, true});
+        // Passes over an empty block change nothing; they are not run.
+        if (n > 0 && from < to) frames_.push_back(Frame{rest.pos, rest.end, from, to, n, true});
         return;
       }
       case kHideTurtle:

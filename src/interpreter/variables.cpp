@@ -13,6 +13,7 @@ void VariableStore::Clear() {
   records_.clear();
   byName_.clear();
   cells_.clear();
+  cellsOfLength_.fill(0);
   ++generation_;
 }
 
@@ -24,7 +25,10 @@ const TVars* VariableStore::FindVariable(const QString& name) const {
 void VariableStore::Declare(const QString& name) {
   QString upper = UpperAscii(name);
   auto cellIt = cells_.find(upper);
-  if (cellIt == cells_.end()) cellIt = cells_.emplace(upper, UpperCell{}).first;
+  if (cellIt == cells_.end()) {
+    cellIt = cells_.emplace(upper, UpperCell{}).first;
+    if (upper.size() <= kLongestLookup) ++cellsOfLength_[std::size_t(upper.size())];
+  }
   UpperCell* cell = &cellIt->second;
   records_.push_back(Entry{TVars(QString(), name, 0.0), nextOrder_++, cell});
   auto it = std::prev(records_.end());
@@ -72,6 +76,7 @@ std::vector<const TVars*> VariableStore::InOrder() const {
 }
 
 std::optional<double> VariableStore::FindUpper(QStringView upperName) const {
+  if (upperName.size() > kLongestLookup || cellsOfLength_[std::size_t(upperName.size())] == 0) return std::nullopt;
   auto it = cells_.find(upperName);
   if (it == cells_.end() || it->second.members.empty()) return std::nullopt;
   return it->second.value;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <list>
 #include <optional>
 #include <unordered_map>
@@ -32,6 +33,7 @@ class TVars {
 // assignment moves the variable to the end. Lookups are hashed, and a
 // statement may keep a handle to its variable, so that loops stay fast.
 class VariableStore : public VariableLookup {
+  static constexpr int kLongestLookup = 80;
   struct Entry;
   using EntryIt = std::list<Entry>::iterator;
 
@@ -85,6 +87,9 @@ class VariableStore : public VariableLookup {
   std::unordered_map<QString, EntryIt, ViewHash, ViewEq> byName_;
   // Upper-cased name -> the records with it; nodes never move.
   std::unordered_map<QString, UpperCell, ViewHash, ViewEq> cells_;
+  // How many cells have a name of each length a formula can look up, so
+  // that the lookups for every suffix of a long word are mostly free.
+  std::array<int, kLongestLookup + 1> cellsOfLength_{};
   quint64 nextOrder_ = 0;
   quint64 generation_ = 0;
 };

@@ -316,6 +316,35 @@ TEST(Interpreter, DeepNestingRuns) {
   EXPECT_EQ(e.At(), QPoint(400, 299));
 }
 
+TEST(Interpreter, BadInputEndsQuietly) {
+  struct Row {
+    QString program;
+    QPoint end;
+    bool failed;
+  };
+  const Row rows[] = {
+      {QString(10 * 1024 * 1024, u'x'), {400, 300}, false},
+      {QStringLiteral("forward 1") + QString(1024 * 1024, u'0'), {400, 300}, true},
+      {QString::fromUtf8("forward 10\0 forward 1", 22), {400, 289}, false},  // NUL counts as a control character
+      {QString::fromUtf8("\0forward\0 10", 13), {400, 300}, false},
+      {QStringLiteral("forward 99999999999999999999"), {400, 300}, true},
+      {QStringLiteral("forward 1e300 forward 1"), {400, 300}, true},
+      {QStringLiteral("forward 2^64"), {400, 300}, true},
+      {QStringLiteral("forward 2^32+10"), {400, 290}, false},
+      {QStringLiteral("go 0-2^31,2^31"), {-2147483647 - 1, -2147483647 - 1}, false},
+      {QStringLiteral("repeat 2147483647 [ ] repeat 2147483647 [] forward 1"), {400, 299}, false},
+      {QStringLiteral("[[[[[ ]]]]] ]]] [[["), {400, 300}, false},
+      {QStringLiteral("if ((((( [ ] else [ "), {400, 300}, true},
+      {QStringLiteral("write \"") + QString(100000, u'a'), {400, 300}, true},
+  };
+  for (const Row& r : rows) {
+    Engine e;
+    e.Run(r.program);
+    EXPECT_EQ(e.At(), r.end) << r.program.left(40).toStdString();
+    EXPECT_EQ(e.interpreter.Failed(), r.failed) << r.program.left(40).toStdString();
+  }
+}
+
 TEST(Interpreter, StatementLimitEndsTheRunWithAReport) {
   Engine e;
   e.interpreter.SetStatementLimit(10);
