@@ -242,6 +242,7 @@ class Parser {
 
   double Divide(double dividend, double divisor) { return divisor == 0 ? Fail() : Checked(dividend / divisor); }
 
+  // expression = term { ("+" | "-") term }
   double Expression() {
     double value = Term();
     while (cur_ == u'+' || cur_ == u'-') {
@@ -253,6 +254,7 @@ class Parser {
     return value;
   }
 
+  // term = power { ("*" | "/") power }
   double Term() {
     double value = Power();
     while (cur_ == u'*' || cur_ == u'/') {
@@ -264,6 +266,7 @@ class Parser {
     return value;
   }
 
+  // power = signed { "^" signed }
   // Left-associative: 2^3^2 is (2^3)^2.
   double Power() {
     double value = Signed();
@@ -274,6 +277,7 @@ class Parser {
     return value;
   }
 
+  // signed = "-" factor | factor
   // One minus sign at most, binding tighter than "^": -2^2 is 4.
   double Signed() {
     if (cur_ != u'-') return Factor();
@@ -281,6 +285,7 @@ class Parser {
     return -Factor();
   }
 
+  // factor = number | "(" expression ")" | function-name factor
   double Factor() {
     if (IsNumberChar(cur_)) return Number();
     if (cur_ == u'(') return Nested(&Parser::Parenthesised);
@@ -304,6 +309,7 @@ class Parser {
     return value;
   }
 
+  // "(" expression ")"
   // An unclosed parenthesis consumes nothing more and leaves depth raised,
   // which flags the formula.
   double Parenthesised() {
@@ -317,6 +323,7 @@ class Parser {
     return value;
   }
 
+  // number = digits-and-points [ "E" any-character digits-and-points ]
   double Number() {
     const qsizetype start = pos_;
     while (IsNumberChar(cur_)) Next();
