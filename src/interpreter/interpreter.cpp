@@ -59,7 +59,7 @@ class Interpreter::Machine {
  public:
   Machine(Interpreter& owner, QString text) : in_(owner), text_(std::move(text)), t_(text_.constData()) {
     Index();
-    frames_.push_back(Frame{0, int(text_.size()), 0, 0, 0, false});
+    frames_.push_back(Frame{0, int(text_.size()), 0, 0, 0, false, false});
   }
 
   bool Done() const { return frames_.empty(); }
@@ -76,7 +76,7 @@ class Interpreter::Machine {
           continue;
         }
         --r.remaining;
-        frames_.push_back(Frame{r.blockPos, r.blockEnd, 0, 0, 0, false});
+        frames_.push_back(Frame{r.blockPos, r.blockEnd, 0, 0, 0, false, true});
         continue;
       }
       if (in_.halted_ || in_.failed_) {
@@ -96,6 +96,7 @@ class Interpreter::Machine {
         return false;
       }
       ++in_.statements_;
+      remember_ = frames_[top].repeated;
       ExecuteStatement(top, rest);
       return true;
     }
@@ -109,6 +110,9 @@ class Interpreter::Machine {
     int blockEnd;
     qint64 remaining;
     bool repeat;
+    // Runs again and again inside a repeat: worth remembering what its
+    // statements and formulas are.
+    bool repeated;
   };
   struct Statement {
     int wordEnd;
@@ -209,6 +213,11 @@ class Interpreter::Machine {
   // during the run and is worked out once.
   std::optional<qint32> Evaluate(int from, int to, bool& flagged) {
     const quint64 key = (quint64(quint32(from)) << 32) | quint32(to);
+    if (!remember_) {
+      const Outcome o = Outcome::Of(EvaluateExpression(View(from, to), in_.variables_));
+      flagged = o.flagged;
+      return o.value;
+    }
     if (auto it = constants_.find(key); it != constants_.end()) {
       flagged = it->second.flagged;
       return it->second.value;
@@ -394,10 +403,13 @@ class Interpreter::Machine {
   // of the current text, which bounds the word.
   Statement& StatementAt(const Rest& whole) {
     const quint64 key = (quint64(quint32(whole.pos)) << 32) | quint32(whole.end);
-    auto it = statements_.find(key);
-    if (it != statements_.end()) return it->second;
+    if (remember_) {
+      auto it = statements_.find(key);
+      if (it != statements_.end()) return it->second;
+    }
     const int wordEnd = FirstBlank(whole);
     Statement s{wordEnd, FindCommand(View(whole.pos, wordEnd)), {}, {}};
+    if (!remember_) return scratch_ = std::move(s);
     return statements_.emplace(key, std::move(s)).first->second;
   }
 
@@ -405,7 +417,7 @@ class Interpreter::Machine {
     frames_[frame].pos = rest.pos;
     frames_[frame].end = rest.end;
   }
-  void PushText(int from, int to) { frames_.push_back(Frame{from, to, 0, 0, 0, false}); }
+  void PushText(int from, int to) { frames_.push_back(Frame{from, to, 0, 0, 0, false, remember_}); }
 
   void ExecuteStatement(std::size_t frame, Rest whole) {
     Statement& s = StatementAt(whole);
@@ -439,7 +451,7 @@ class Interpreter::Machine {
         const auto [from, to] = ReadBlock(rest);
         Continue(frame, rest);
         // Passes over an empty block change nothing; they are not run.
-        if (n > 0 && from < to) frames_.push_back(Frame{rest.pos, rest.end, from, to, n, true});
+        if (n > 0 && from < to) frames_.push_back(Frame{rest.pos, rest.end, from, to, n, true, true});
         return;
       }
       case kHideTurtle:
@@ -556,7 +568,10 @@ class Interpreter::Machine {
   const QString text_;
   const QChar* t_;
   std::vector<Frame> frames_;
+  // Statements and letter-free formulas inside repeated blocks, by position.
+  bool remember_ = false;
   std::unordered_map<quint64, Statement> statements_;
+  Statement scratch_;
   std::unordered_map<int, int> matchOf_;
   std::unordered_map<quint64, Outcome> constants_;
   PositionIndex opens_, closes_, equals_, quotes_, commas_;

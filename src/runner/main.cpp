@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
 
   QFile file(options.programPath);
   if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("%1: %2").arg(options.programPath, file.errorString()));
-  const QStringList lines = SplitProgramLines(DecodeProgramFile(file.readAll()));
+  QStringList lines = SplitProgramLines(DecodeProgramFile(file.readAll()));
   file.close();
 
   Turtle turtle;
@@ -159,7 +159,10 @@ int main(int argc, char** argv) {
   RunnerHost host(options.language, options.noWait, music);
   Interpreter interpreter(turtle, host);
   interpreter.SetStatementLimit(options.maxStatements);
-  interpreter.Run(lines);
+  interpreter.Start(lines);
+  lines.clear();  // the run keeps its own text
+  while (interpreter.Step()) {
+  }
 
   WriteOutputs(options, turtle);
   // A melody still playing is heard to its end, unless the run must not wait.
