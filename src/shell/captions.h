@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <span>
+
+namespace telvaro {
+
+inline constexpr int kLanguageCount = 3;  // 0 Azerbaijani, 1 Russian, 2 English
+
+// One text in the three user-interface languages, UTF-8.
+struct Trilingual {
+  std::array<const char*, kLanguageCount> texts;
+  // The text for `language`; empty for an index outside 0 ... 2.
+  QString In(int language) const;
+};
+
+// What a caption row sets on its control.
+enum class CaptionTarget {
+  MenuTitle,   // the title of a QMenu
+  ActionText,  // the text of a menu item (QAction)
+  Hint,        // the tooltip of a tool button
+  Label,       // the text of a QLabel
+};
+
+struct CaptionRow {
+  // Object names of the controls: a menu item and its twin in the code
+  // section's context menu share a row; the second name may be null.
+  std::array<const char*, 2> controls;
+  CaptionTarget target;
+  Trilingual text;
+};
+
+// Every caption and hint of the main window that follows the user-interface
+// language, in the order the language switch sets them. The turtle item of
+// the Run menu is not here: its text depends on the turtle's visibility.
+std::span<const CaptionRow> MainWindowCaptions();
+
+// The Run menu's turtle item while the turtle is shown and while it is hidden.
+const Trilingual& HideTurtleCaption();
+const Trilingual& ShowTurtleCaption();
+
+// Questions and their Yes/No captions.
+const Trilingual& SaveQuestion();
+const Trilingual& ExitQuestion();
+const Trilingual& YesCaption();
+const Trilingual& NoCaption();
+
+// Error boxes. Each takes the file name or reason through QString::arg.
+const Trilingual& CannotWriteFileError();  // %1 file, %2 reason
+const Trilingual& CannotReadFileError();   // %1 file, %2 reason
+const Trilingual& NoPrinterError();
+const Trilingual& PrintFailedError();
+
+// The pen-colour keyword that the palette buttons insert.
+const Trilingual& PenColorKeyword();
+
+}  // namespace telvaro

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace telvaro {
+
+enum class DialogKind { Warning, Error, Information, Confirmation, Custom };
+
+// A file dialog's settings: one filter, the extension added to a name typed
+// without one, and the name offered when it opens.
+struct FileDialogSettings {
+  QString filter;         // "Telvaro file (*.tlv)"
+  QString defaultSuffix;  // "tlv"
+  QString initialName;    // empty for none
+};
+
+// The modal message box of the windows: `buttons` in the framework's order,
+// the captions given to them in that order (extra captions are ignored,
+// buttons beyond the list keep their standard captions), an empty title, OK
+// (else Yes, else Retry) as the default and Cancel (else No, else OK) as the
+// escape button.
+std::unique_ptr<QMessageBox> BuildMessageDialog(QWidget* parent, const QString& message, DialogKind kind,
+                                                QMessageBox::StandardButtons buttons, const QStringList& captions);
+// Shows that box and returns the button that closed it; Escape and the close
+// box count as the escape button.
+QMessageBox::StandardButton ShowMessageDialog(QWidget* parent, const QString& message, DialogKind kind,
+                                              QMessageBox::StandardButtons buttons, const QStringList& captions);
+
+// Everything the main window asks the user or the desktop: file dialogs,
+// message boxes, error boxes and the default printer. Tests answer it.
+class DialogProvider {
+ public:
+  virtual ~DialogProvider() = default;
+  // The chosen path, or an empty string when the user cancels.
+  virtual QString GetOpenFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
+  // Asks before replacing an existing file; empty when cancelled.
+  virtual QString GetSaveFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
+  virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& message, DialogKind kind,
+                                          QMessageBox::StandardButtons buttons, const QStringList& captions) = 0;
+  virtual void Error(QWidget* parent, const QString& message) = 0;
+  // The system's default printer, or null when none is installed.
+  virtual std::unique_ptr<QPrinter> DefaultPrinter() = 0;
+};
+
+// The real dialogs of the desktop.
+class WidgetDialogProvider : public DialogProvider {
+ public:
+  QString GetOpenFileName(QWidget* parent, const FileDialogSettings& settings) override;
+  QString GetSaveFileName(QWidget* parent, const FileDialogSettings& settings) override;
+  QMessageBox::StandardButton Ask(QWidget* parent, const QString& message, DialogKind kind,
+                                  QMessageBox::StandardButtons buttons, const QStringList& captions) override;
+  void Error(QWidget* parent, const QString& message) override;
+  std::unique_ptr<QPrinter> DefaultPrinter() override;
+};
+
+}  // namespace telvaro

@@ -1,0 +1,41 @@
+// telvaro: the desktop application.
+
+#include <QApplication>
+#include <QScreen>
+
+#include "music/fluidsynth_sink.h"
+#include "music/melody.h"
+#include "music/playback.h"
+#include "shell/about_window.h"
+#include "shell/dialogs.h"
+#include "shell/main_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Telvaro"));
+
+  // The MIDI output is opened once and stays open; without a sound card or a
+  // soundfont it is silent. Programs' melodies play on the worker.
+  telvaro::FluidSynthSink midi;
+  telvaro::OpenMidiOutput(midi);
+  telvaro::WorkerMusicPort music(telvaro::MusicFolder(), midi);
+
+  telvaro::WidgetDialogProvider dialogs;
+  telvaro::TForm1 form1(dialogs);
+  form1.SetMusicPort(music);
+  QApplication::setWindowIcon(form1.windowIcon());
+  telvaro::TForm2 form2(&form1);
+  form1.SetAboutWindow(&form2);
+
+  // The splash is the only window while it shows; closing it must not end
+  // the application.
+  QApplication::setQuitOnLastWindowClosed(false);
+  form2.ShowSplash();
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  // Without a window manager a maximise request does nothing, so the window
+  // takes the screen's size itself first.
+  form1.resize(form1.screen()->availableSize());
+  form1.showMaximized();
+  return app.exec();
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "shell/dialogs.h"
+#include "shell/main_window.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{';
+  for (const QString& s : l) *os << " \"" << s.toStdString() << '"';
+  *os << " }";
+}
+
+namespace telvaro::testing {
+
+// Answers the window's dialogs from scripts and records what was asked. A
+// question without a scripted answer fails the test.
+class FakeDialogs : public DialogProvider {
+ public:
+  struct Question {
+    QString message;
+    QStringList captions;
+  };
+
+  std::deque<QString> openAnswers;
+  std::deque<QString> saveAnswers;
+  std::deque<QMessageBox::StandardButton> askAnswers;
+  std::function<std::unique_ptr<QPrinter>()> printer = [] { return std::unique_ptr<QPrinter>(); };
+
+  std::vector<FileDialogSettings> openRequests;
+  std::vector<FileDialogSettings> saveRequests;
+  std::vector<Question> questions;
+  QStringList errors;
+
+  QStringList QuestionTexts() const {
+    QStringList texts;
+    for (const Question& q : questions) texts.append(q.message);
+    return texts;
+  }
+
+  QString GetOpenFileName(QWidget*, const FileDialogSettings& settings) override {
+    openRequests.push_back(settings);
+    return Next(openAnswers, "open dialog");
+  }
+  QString GetSaveFileName(QWidget*, const FileDialogSettings& settings) override {
+    saveRequests.push_back(settings);
+    return Next(saveAnswers, "save dialog");
+  }
+  QMessageBox::StandardButton Ask(QWidget*, const QString& message, DialogKind, QMessageBox::StandardButtons,
+                                  const QStringList& captions) override {
+    questions.push_back({message, captions});
+    if (askAnswers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << message.toStdString();
+      return QMessageBox::Cancel;
+    }
+    const auto answer = askAnswers.front();
+    askAnswers.pop_front();
+    return answer;
+  }
+  void Error(QWidget*, const QString& message) override { errors.append(message); }
+  std::unique_ptr<QPrinter> DefaultPrinter() override { return printer(); }
+
+ private:
+  static QString Next(std::deque<QString>& answers, const char* what) {
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected " << what;
+      return {};
+    }
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// A shown main window with scripted dialogs and a scratch folder.
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    form = std::make_unique<TForm1>(dialogs);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+  void TearDown() override {
+    // The window is destroyed without its exit questions.
+    form.reset();
+  }
+
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  QString Code() const { return form->RichEdit1()->toPlainText(); }
+  // An edit of the program, as typing makes it.
+  void Type(const QString& text) { form->RichEdit1()->insertPlainText(text); }
+  void SetCode(const QString& text) {
+    form->RichEdit1()->selectAll();
+    form->RichEdit1()->insertPlainText(text);
+  }
+  void Trigger(const char* action) { form->Action(QLatin1StringView(action))->trigger(); }
+  void Run(const QString& code) {
+    SetCode(code);
+    form->Button1Click();
+  }
+  static QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+  static void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  QTemporaryDir dir;
+  FakeDialogs dialogs;
+  std::unique_ptr<TForm1> form;
+};
+
+}  // namespace telvaro::testing
