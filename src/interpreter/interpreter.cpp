@@ -230,6 +230,15 @@ class Interpreter::Machine {
     return o.value;
   }
 
+  // The formula at [from, to), reported when it is flagged or fails: the
+  // rounded value (also of a flagged formula), or nothing on a failure.
+  std::optional<qint32> EvaluateReported(int from, int to) {
+    bool flagged;
+    const std::optional<qint32> r = Evaluate(from, to, flagged);
+    if (!r || flagged) Report(Diagnostic::BadFormula, Copy(from, to));
+    return r;
+  }
+
   // ReadNumber: one formula word.
   qint32 ReadNumber(Rest& rest) {
     Trim(rest);
@@ -239,13 +248,8 @@ class Interpreter::Machine {
       Report(Diagnostic::MissingArgument);
       return 0;
     }
-    bool flagged;
-    const std::optional<qint32> r = Evaluate(from, to, flagged);
-    if (!r) {
-      Report(Diagnostic::BadFormula, Copy(from, to));
-      return 0;
-    }
-    if (flagged) Report(Diagnostic::BadFormula, Copy(from, to));
+    const std::optional<qint32> r = EvaluateReported(from, to);
+    if (!r) return 0;
     ConsumeThrough(rest, p);
     return *r;
   }
@@ -305,13 +309,8 @@ class Interpreter::Machine {
     Trim(rest);
     const int comma = Within(commas_.NextFrom(rest.pos), rest);
     const auto [from, to] = comma >= 0 ? Trimmed(rest.pos, comma) : std::pair{rest.pos, rest.pos};
-    bool flagged;
-    const std::optional<qint32> r = Evaluate(from, to, flagged);
-    if (!r) {
-      Report(Diagnostic::BadFormula, Copy(from, to));
-      return 0;
-    }
-    if (flagged) Report(Diagnostic::BadFormula, Copy(from, to));
+    const std::optional<qint32> r = EvaluateReported(from, to);
+    if (!r) return 0;
     ConsumeThrough(rest, comma);
     return *r;
   }
@@ -357,13 +356,8 @@ class Interpreter::Machine {
       }
     }
     const auto [from, to] = b >= 0 ? Trimmed(rest.pos, b) : std::pair{rest.pos, rest.pos};
-    bool flagged;
-    const std::optional<qint32> r = Evaluate(from, to, flagged);
-    if (!r) {
-      Report(Diagnostic::BadFormula, Copy(from, to));
-      return c;
-    }
-    if (flagged) Report(Diagnostic::BadFormula, Copy(from, to));
+    const std::optional<qint32> r = EvaluateReported(from, to);
+    if (!r) return c;
     if (b >= 0) rest.pos = std::min(b + int(c.op.size()), rest.end);
     c.value = *r;
     return c;
@@ -376,13 +370,8 @@ class Interpreter::Machine {
       --to;
     else
       Report(Diagnostic::CloseBracketMissing);
-    bool flagged;
-    const std::optional<qint32> r = Evaluate(from, to, flagged);
-    if (!r) {
-      Report(Diagnostic::BadFormula, Copy(from, to));
-      return 0;
-    }
-    if (flagged) Report(Diagnostic::BadFormula, Copy(from, to));
+    const std::optional<qint32> r = EvaluateReported(from, to);
+    if (!r) return 0;
     if (lb >= 0) rest.pos = lb;
     return *r;
   }

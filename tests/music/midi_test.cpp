@@ -8,20 +8,15 @@
 #include <chrono>
 #include <thread>
 
+#include "recording.h"
+
 namespace telvaro {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testing::Clock;
+using testing::MillisecondsSince;
+using testing::Words;
 
-qint64 MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-std::vector<quint32> Words(const RecordingMidiSink& sink) {
-  std::vector<quint32> words;
-  for (const auto& event : sink.Events()) words.push_back(event.word);
-  return words;
-}
 
 TEST(Midi, ShortMessagesPackStatusAndDataBytes) {
   EXPECT_EQ(MidiShortMessage(0x90, 60, 127), 0x007F3C90u);

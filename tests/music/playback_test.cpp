@@ -11,10 +11,14 @@
 #include "music/melody.h"
 #include "music/runner_music.h"
 
+#include "recording.h"
+
 namespace telvaro {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using testing::Clock;
+using testing::MillisecondsSince;
+using testing::Words;
 
 // A wait may end late when the machine is busy, never early. Spacing is
 // checked tightly from below (1 ms for whole-millisecond time stamps) and
@@ -30,15 +34,6 @@ void ExpectSpacing(qint64 from, qint64 to, qint64 expected) {
 constexpr quint32 On(int note) { return 0x007F0090u | quint32(note) << 8; }
 constexpr quint32 Off(int note) { return 0x007F0080u | quint32(note) << 8; }
 
-qint64 MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-std::vector<quint32> Words(const RecordingMidiSink& sink) {
-  std::vector<quint32> words;
-  for (const auto& event : sink.Events()) words.push_back(event.word);
-  return words;
-}
 
 // Waits until the sink has `count` messages, at most two seconds.
 bool AwaitMessages(const RecordingMidiSink& sink, std::size_t count) {
