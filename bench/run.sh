@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Times the runner on the standard workloads: best of several runs, whole
-# process, one core; peak memory (max RSS) per workload.
+# process, one core; peak memory (max RSS) per workload. Then the evaluator's
+# micro-benchmarks and W1 in the window (offscreen and under Xvfb).
 # usage: bench/run.sh [RUNS]   (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_GUI=OFF -DTELVARO_TESTS=OFF -DTELVARO_BENCH=ON >/dev/null
-cmake --build build-bench --target telvaro-run evaluator_bench >/dev/null
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_GUI=ON -DTELVARO_TESTS=OFF -DTELVARO_BENCH=ON >/dev/null
+cmake --build build-bench --target telvaro-run evaluator_bench gui_bench >/dev/null
 runner=build-bench/src/runner/telvaro-run
 
 work=$(mktemp -d)
@@ -36,3 +37,7 @@ done
 echo
 echo "evaluator, ns per evaluation:"
 taskset -c 0 build-bench/bench/evaluator_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^BM_'
+
+echo
+echo "W1 in the window against the same engine without one:"
+bash bench/gui_bench.sh build-bench/bench/gui_bench "$runs"
