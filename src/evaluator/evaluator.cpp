@@ -37,14 +37,6 @@ bool IsNumberChar(int c) { return IsDigit(c) || c == u'.'; }
 bool IsAsciiUpper(int c) { return c >= u'A' && c <= u'Z'; }
 bool IsAsciiLower(int c) { return c >= u'a' && c <= u'z'; }
 
-// The letters a variable name may begin with: ASCII letters, Ç, Ü, ç and ü.
-bool IsNameLetter(int c) {
-  return IsAsciiUpper(c) || IsAsciiLower(c) || c == u'\u00C7' || c == u'\u00DC' || c == u'\u00E7' ||
-         c == u'\u00FC';
-}
-
-bool IsNameChar(int c) { return IsNameLetter(c) || IsDigit(c) || c == u'_'; }
-
 // Only ASCII letters change case: Ç, ü and non-Latin letters stay as they are.
 char16_t ToUpperAscii(char16_t c) { return IsAsciiLower(c) ? char16_t(c - u'a' + u'A') : c; }
 
@@ -79,7 +71,7 @@ void AppendValueText(double value, WorkText& text) {
 
 // The index after the run of name characters that starts at `from`.
 qsizetype NameRunEnd(const char16_t* text, qsizetype from, qsizetype end) {
-  while (from < end && IsNameChar(text[from])) ++from;
+  while (from < end && IsNameCharacter(text[from])) ++from;
   return from;
 }
 
@@ -431,6 +423,13 @@ std::optional<QString> PrepareWorkText(QStringView formula, const VariableLookup
   if (!text) return std::nullopt;
   return QString(reinterpret_cast<const QChar*>(text->data()), qsizetype(text->size()));
 }
+
+bool IsNameLetter(char16_t c) {
+  return IsAsciiUpper(c) || IsAsciiLower(c) || c == u'\u00C7' || c == u'\u00DC' || c == u'\u00E7' ||
+         c == u'\u00FC';
+}
+
+bool IsNameCharacter(char16_t c) { return IsNameLetter(c) || IsDigit(c) || c == u'_'; }
 
 std::optional<qint32> RoundToInt32(double v) {
   if (!(v >= -kTwoPow63 && v < kTwoPow63)) return std::nullopt;

@@ -36,6 +36,12 @@ std::optional<Evaluation> EvaluateExpression(QStringView formula, const Variable
 // fails before parsing (empty, or only "+").
 std::optional<QString> PrepareWorkText(QStringView formula, const VariableLookup& variables);
 
+// The characters of variable names: a name begins with a letter (A-Z, a-z,
+// Ç, Ü, ç, ü) and goes on with letters, digits and "_". No other letter
+// counts, so that a formula finds names by these characters alone.
+bool IsNameLetter(char16_t c);
+bool IsNameCharacter(char16_t c);
+
 // Rounds to the nearest integer, exact halves to the even neighbour, and
 // reduces the result to its low 32 bits. std::nullopt when `v` lies outside
 // the 64-bit signed range (or is not a number) and cannot be rounded.

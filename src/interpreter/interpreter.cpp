@@ -1,7 +1,5 @@
 #include "interpreter/interpreter.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
@@ -9,20 +7,13 @@
 
 #include "interpreter/diagnostics.h"
 #include "interpreter/keywords.h"
+#include "music/melody.h"
 #include "turtle/turtle.h"
 
 namespace telvaro {
 namespace {
 
 bool IsBlankOrControl(QChar c) { return c.unicode() <= 32; }
-
-bool IsNameLetter(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'Ç' || u == u'Ü' || u == u'ç' ||
-         u == u'ü';
-}
-
-bool IsNameCharacter(QChar c) { return IsNameLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
 
 bool IsReservedWord(QStringView name) {
   const int n = FindCommand(name);
@@ -158,6 +149,8 @@ class Interpreter::Machine {
     }
   }
 
+  // One number for a range of the program text, to remember things by.
+  static quint64 PositionKey(int from, int to) { return (quint64(quint32(from)) << 32) | quint32(to); }
   QStringView View(int from, int to) const { return QStringView(t_ + from, to - from); }
   QString Copy(int from, int to) const { return QString(t_ + from, to - from); }
 
@@ -207,36 +200,26 @@ class Interpreter::Machine {
     }
   };
 
-  // The rounded value of a formula, or nothing when it fails or cannot be
-  // rounded; `flagged` tells whether the evaluator flagged it.
-  // The formula at [from, to) of the program text. A formula without letters names no variable, so its outcome never changes
-  // during the run and is worked out once.
-  std::optional<qint32> Evaluate(int from, int to, bool& flagged) {
-    const quint64 key = (quint64(quint32(from)) << 32) | quint32(to);
-    if (!remember_) {
-      const Outcome o = Outcome::Of(EvaluateExpression(View(from, to), in_.variables_));
-      flagged = o.flagged;
-      return o.value;
-    }
-    if (auto it = constants_.find(key); it != constants_.end()) {
-      flagged = it->second.flagged;
-      return it->second.value;
-    }
+  // The formula at [from, to) of the program text. A formula without letters
+  // names no variable, so inside a repeated block its outcome is worked out
+  // once.
+  Outcome Evaluate(int from, int to) {
+    const quint64 key = PositionKey(from, to);
+    if (remember_)
+      if (auto it = constants_.find(key); it != constants_.end()) return it->second;
     const QStringView formula = View(from, to);
     const Outcome o = Outcome::Of(EvaluateExpression(formula, in_.variables_));
-    if (std::none_of(formula.begin(), formula.end(), [](QChar c) { return c.isLetter(); }))
+    if (remember_ && std::none_of(formula.begin(), formula.end(), [](QChar c) { return c.isLetter(); }))
       constants_.emplace(key, o);
-    flagged = o.flagged;
-    return o.value;
+    return o;
   }
 
   // The formula at [from, to), reported when it is flagged or fails: the
   // rounded value (also of a flagged formula), or nothing on a failure.
   std::optional<qint32> EvaluateReported(int from, int to) {
-    bool flagged;
-    const std::optional<qint32> r = Evaluate(from, to, flagged);
-    if (!r || flagged) Report(Diagnostic::BadFormula, Copy(from, to));
-    return r;
+    const Outcome o = Evaluate(from, to);
+    if (!o.value || o.flagged) Report(Diagnostic::BadFormula, Copy(from, to));
+    return o.value;
   }
 
   // ReadNumber: one formula word.
@@ -290,18 +273,13 @@ class Interpreter::Machine {
       if (text.endsWith(u'"')) text.chop(1);
       return text.toString();
     }
-    bool flagged;
-    const std::optional<qint32> r = Evaluate(from, to, flagged);
-    if (!r) {
-      Report(Diagnostic::BadFormula, token.toString());
-      return QStringLiteral("0");
-    }
+    // A failed formula stays in the rest; a flagged one is consumed. Both
+    // write 0.
+    const Outcome o = Evaluate(from, to);
+    if (!o.value || o.flagged) Report(Diagnostic::BadFormula, Copy(from, to));
+    if (!o.value) return QStringLiteral("0");
     ConsumeThrough(rest, e);
-    if (flagged) {
-      Report(Diagnostic::BadFormula, token.toString());
-      return QStringLiteral("0");
-    }
-    return QString::number(*r);
+    return QString::number(o.flagged ? 0 : *o.value);
   }
 
   // ReadFirstCoordinate: the first coordinate of go ends at a comma.
@@ -391,7 +369,7 @@ class Interpreter::Machine {
   // find it here instead of reading the word again. The key includes the end
   // of the current text, which bounds the word.
   Statement& StatementAt(const Rest& whole) {
-    const quint64 key = (quint64(quint32(whole.pos)) << 32) | quint32(whole.end);
+    const quint64 key = PositionKey(whole.pos, whole.end);
     if (remember_) {
       auto it = statements_.find(key);
       if (it != statements_.end()) return it->second;
@@ -509,9 +487,9 @@ class Interpreter::Machine {
     const auto [from, to] = Trimmed(rest.pos, p);
     ConsumeThrough(rest, p);
     const QString name = Copy(from, to);
-    if (name.isEmpty() || !IsNameLetter(name[0]))
+    if (name.isEmpty() || !IsNameLetter(name[0].unicode()))
       Report(Diagnostic::NameMustBeginWithLetter, name);
-    else if (!std::all_of(name.begin(), name.end(), IsNameCharacter))
+    else if (!std::all_of(name.begin(), name.end(), [](QChar c) { return IsNameCharacter(c.unicode()); }))
       Report(Diagnostic::NameBadCharacters, name);
     else if (IsReservedWord(name))
       Report(Diagnostic::NameIsReservedWord, name);
@@ -546,7 +524,7 @@ class Interpreter::Machine {
     }
     MusicPort& music = in_.host_.Music();
     const QString path = music.MelodyPath(name);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    if (!MelodyFileExists(path)) {
       Report(Diagnostic::FileNotExists, name);
       return;
     }

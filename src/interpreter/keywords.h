@@ -44,6 +44,10 @@ struct Spelling {
 // Slot n - 1 holds the three spellings of command n.
 const std::array<Spelling, kCommandCount>& CommandTable();
 
+// The spelling of `command` in UI language 0 (Azerbaijani), 1 (Russian) or
+// 2 (English); empty for other indices.
+QString CommandSpelling(Command command, int language);
+
 // A word with letter case removed the way keywords are compared: every
 // capital matches its small letter, and the dotted and dotless i of
 // Azerbaijani match each other, whatever the keyboard's locale was.

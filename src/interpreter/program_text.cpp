@@ -33,6 +33,16 @@ const std::array<Spelling, kCommandCount>& CommandTable() {
   return table;
 }
 
+QString CommandSpelling(Command command, int language) {
+  const Spelling& s = CommandTable()[static_cast<std::size_t>(command - 1)];
+  switch (language) {
+    case 0: return QString::fromUtf8(s.azerbaijani);
+    case 1: return QString::fromUtf8(s.russian);
+    case 2: return QString::fromUtf8(s.english);
+    default: return {};
+  }
+}
+
 QString FoldCase(QStringView word) {
   QString out(word.size(), Qt::Uninitialized);
   QChar* d = out.data();

@@ -66,7 +66,6 @@ constexpr Trilingual kCannotRead{{"\"%1\" faylını oxumaq mümkün olmadı: %2"
                                   "Cannot read the file \"%1\": %2"}};
 constexpr Trilingual kNoPrinter{{"Printer quraşdırılmayıb.", "Принтер не установлен.", "No printer is installed."}};
 constexpr Trilingual kPrintFailed{{"Çap etmək mümkün olmadı.", "Не удалось напечатать.", "Printing failed."}};
-constexpr Trilingual kPenColor{{"qələminrəngi", "цветпера", "pencolor"}};
 
 }  // namespace
 
@@ -81,6 +80,5 @@ const Trilingual& CannotWriteFileError() { return kCannotWrite; }
 const Trilingual& CannotReadFileError() { return kCannotRead; }
 const Trilingual& NoPrinterError() { return kNoPrinter; }
 const Trilingual& PrintFailedError() { return kPrintFailed; }
-const Trilingual& PenColorKeyword() { return kPenColor; }
 
 }  // namespace telvaro

@@ -53,7 +53,4 @@ const Trilingual& CannotReadFileError();   // %1 file, %2 reason
 const Trilingual& NoPrinterError();
 const Trilingual& PrintFailedError();
 
-// The pen-colour keyword that the palette buttons insert.
-const Trilingual& PenColorKeyword();
-
 }  // namespace telvaro

@@ -22,6 +22,7 @@
 #include <span>
 
 #include "interpreter/interpreter.h"
+#include "interpreter/keywords.h"
 #include "interpreter/program_file.h"
 #include "shell/about_window.h"
 #include "shell/color_button.h"
@@ -61,7 +62,7 @@ constexpr int kPaletteButtonSize = 25;
 constexpr int kPaletteLeft = 4;
 constexpr int kPaletteStep = 31;
 
-struct ActionSpec {
+struct ActionEntry {
   const char* name;
   void (TForm1::*handler)();  // null: the window is not available yet
   QKeySequence::StandardKey standardKey;
@@ -73,7 +74,7 @@ constexpr auto kNoKey = QKeySequence::UnknownKey;
 
 // Every command of the main window, made once; menus, tool bars and the
 // context menu refer to them by name.
-const ActionSpec kActions[] = {
+const ActionEntry kActions[] = {
     {"Yeniproqram1", &TForm1::Yeniproqram1Click, QKeySequence::New, nullptr, "new"},
     {"A1", &TForm1::A1Click, QKeySequence::Open, nullptr, "open"},
     {"N1", &TForm1::N1Click, QKeySequence::Save, nullptr, "save"},
@@ -108,12 +109,12 @@ constexpr const char* kSeparator = "-";
 // An item naming another menu of the table, which becomes its submenu.
 constexpr char kSubmenu = '>';
 
-struct MenuSpec {
+struct MenuEntry {
   const char* name;
   std::array<const char*, 10> items;  // up to the first null
 };
 
-const MenuSpec kMenus[] = {
+const MenuEntry kMenus[] = {
     {"Fayl1",
      {"Yeniproqram1", "A1", kSeparator, "N1", "Saxlakimi1", kSeparator, "apet1", "kilkimisaxla1", kSeparator, "x1"}},
     {"Dznlm1", {"Gerial1", kSeparator, "Kr1", "Ks1", "Yapdr1", "Uzaqladr1", kSeparator, "Hamsnse1"}},
@@ -126,23 +127,23 @@ const MenuSpec kMenus[] = {
 
 constexpr const char* kMenuBar[] = {"Fayl1", "Dznlm1", "aldrma1", "Senklr1", "Yardm1"};
 
-struct ToolButtonSpec {
+struct ToolButtonEntry {
   const char* button;  // null: a separator
   const char* action;
 };
 
-constexpr ToolButtonSpec kToolBar1[] = {
+constexpr ToolButtonEntry kToolBar1[] = {
     {"ToolButton1", "Yeniproqram1"}, {"ToolButton2", "A1"},    {"ToolButton3", "N1"},     {nullptr, nullptr},
     {"ToolButton5", "Kr1"},          {"ToolButton6", "Ks1"},   {"ToolButton7", "Yapdr1"}, {nullptr, nullptr},
     {"ToolButton9", "Bala1"},        {"ToolButton10", "Dur1"},
 };
-constexpr ToolButtonSpec kToolBar3[] = {{"ToolButton15", "MusicEditor1"}};
-constexpr ToolButtonSpec kToolBar2[] = {
+constexpr ToolButtonEntry kToolBar3[] = {{"ToolButton15", "MusicEditor1"}};
+constexpr ToolButtonEntry kToolBar2[] = {
     {"ToolButton12", "Azrbaycan1"}, {"ToolButton13", "Rusca1"}, {"ToolButton14", "ngilisc1"}};
 
-const MenuSpec* FindMenuSpec(QLatin1StringView name) {
-  for (const MenuSpec& spec : kMenus)
-    if (name == QLatin1StringView(spec.name)) return &spec;
+const MenuEntry* FindMenuEntry(QLatin1StringView name) {
+  for (const MenuEntry& entry : kMenus)
+    if (name == QLatin1StringView(entry.name)) return &entry;
   return nullptr;
 }
 
@@ -216,14 +217,14 @@ TForm1::~TForm1() {
 }
 
 void TForm1::CreateActions() {
-  for (const ActionSpec& spec : kActions) {
+  for (const ActionEntry& entry : kActions) {
     auto* action = new QAction(this);
-    action->setObjectName(QLatin1StringView(spec.name));
-    if (spec.standardKey != kNoKey) action->setShortcuts(spec.standardKey);
-    if (spec.key) action->setShortcut(QKeySequence(QLatin1StringView(spec.key)));
-    if (spec.icon) action->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1StringView(spec.icon))));
-    if (spec.handler)
-      connect(action, &QAction::triggered, this, spec.handler);
+    action->setObjectName(QLatin1StringView(entry.name));
+    if (entry.standardKey != kNoKey) action->setShortcuts(entry.standardKey);
+    if (entry.key) action->setShortcut(QKeySequence(QLatin1StringView(entry.key)));
+    if (entry.icon) action->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1StringView(entry.icon))));
+    if (entry.handler)
+      connect(action, &QAction::triggered, this, entry.handler);
     else
       action->setEnabled(false);
     actions_.insert(action->objectName(), action);
@@ -231,15 +232,15 @@ void TForm1::CreateActions() {
 }
 
 void TForm1::CreateMenus() {
-  const std::function<void(QMenu*, const MenuSpec&)> fill = [&](QMenu* menu, const MenuSpec& spec) {
-    for (const char* item : spec.items) {
+  const std::function<void(QMenu*, const MenuEntry&)> fill = [&](QMenu* menu, const MenuEntry& entry) {
+    for (const char* item : entry.items) {
       if (!item) break;
       if (QLatin1StringView(item) == QLatin1StringView(kSeparator)) {
         menu->addSeparator();
       } else if (item[0] == kSubmenu) {
         QMenu* submenu = menu->addMenu(QString());
         submenu->setObjectName(QLatin1StringView(item + 1));
-        fill(submenu, *FindMenuSpec(QLatin1StringView(item + 1)));
+        fill(submenu, *FindMenuEntry(QLatin1StringView(item + 1)));
       } else {
         menu->addAction(actions_.value(QLatin1StringView(item)));
       }
@@ -249,29 +250,29 @@ void TForm1::CreateMenus() {
   for (const char* name : kMenuBar) {
     QMenu* menu = menuBar()->addMenu(QString());
     menu->setObjectName(QLatin1StringView(name));
-    fill(menu, *FindMenuSpec(QLatin1StringView(name)));
+    fill(menu, *FindMenuEntry(QLatin1StringView(name)));
   }
   popupMenu1_ = new QMenu(this);
   popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-  fill(popupMenu1_, *FindMenuSpec(QLatin1StringView("PopupMenu1")));
+  fill(popupMenu1_, *FindMenuEntry(QLatin1StringView("PopupMenu1")));
 }
 
 QWidget* TForm1::CreateToolBars() {
-  const auto makeToolBar = [this](const char* name, std::span<const ToolButtonSpec> buttons) {
+  const auto makeToolBar = [this](const char* name, std::span<const ToolButtonEntry> buttons) {
     auto* bar = new QToolBar;
     bar->setObjectName(QLatin1StringView(name));
     bar->setIconSize(kToolIconSize);
     bar->setMovable(false);
     bar->setFixedHeight(kToolBarHeight);
-    for (const ToolButtonSpec& spec : buttons) {
-      if (!spec.button) {
+    for (const ToolButtonEntry& entry : buttons) {
+      if (!entry.button) {
         bar->addSeparator();
         continue;
       }
-      QAction* action = actions_.value(QLatin1StringView(spec.action));
+      QAction* action = actions_.value(QLatin1StringView(entry.action));
       bar->addAction(action);
       QWidget* button = bar->widgetForAction(action);
-      button->setObjectName(QLatin1StringView(spec.button));
+      button->setObjectName(QLatin1StringView(entry.button));
       button->setFixedSize(kToolButtonSize);
     }
     return bar;
@@ -540,7 +541,7 @@ void TForm1::Uzaqladr1Click() {
 }
 
 void TForm1::InsertPenColorCommand(int index) {
-  const QString keyword = PenColorKeyword().In(language_);
+  const QString keyword = CommandSpelling(kPenColor, language_);
   const QString piece =
       keyword.isEmpty() ? QString() : keyword + QLatin1Char(' ') + QString::number(index) + QLatin1Char(' ');
   QTextCursor cursor(richEdit1_->document());

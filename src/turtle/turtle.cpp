@@ -130,7 +130,6 @@ QImage NewCanvas() {
 }  // namespace
 
 Turtle::Turtle() : canvas_(NewCanvas()) {
-  canvas_.fill(Qt::white);
   ResetCanvas();
 }
 
@@ -164,13 +163,8 @@ void Turtle::TurtleGo(qint32 x, qint32 y) {
 }
 
 void Turtle::TurtleHome() {
-  heading_ = -std::numbers::pi / 2;
-  penDown_ = false;
-  SetPenWidth(1);
-  SetPenColor(0);
   visible_ = true;
-  point_ = cursor_ = HomePoint();
-  DrawTurtle(heading_);
+  BackToStart();
 }
 
 void Turtle::ClearCanvas() {
@@ -179,11 +173,16 @@ void Turtle::ClearCanvas() {
 }
 
 void Turtle::ResetCanvas() {
+  ClearCanvas();
+  BackToStart();
+}
+
+// Upright at the home point, pen up, one pixel wide and black.
+void Turtle::BackToStart() {
   heading_ = -std::numbers::pi / 2;
   penDown_ = false;
   SetPenWidth(1);
   SetPenColor(0);
-  ClearCanvas();
   point_ = cursor_ = HomePoint();
   DrawTurtle(heading_);
 }

@@ -82,6 +82,7 @@ class Turtle {
   QImage VisiblePart();
 
  private:
+  void BackToStart();
   void Move(qint64 dx, qint64 dy);
   void Line(QPoint from, QPoint to);
   void DrawText(QPoint origin, const QString& text, int pixelHeight);
