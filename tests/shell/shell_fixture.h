@@ -12,18 +12,11 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <vector>
 
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-  *os << '{';
-  for (const QString& s : l) *os << " \"" << s.toStdString() << '"';
-  *os << " }";
-}
+#include "support/qt_printers.h"
 
 namespace telvaro::testing {
 

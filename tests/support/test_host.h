@@ -4,23 +4,13 @@
 #include <QStringList>
 
 #include <functional>
-#include <ostream>
 #include <vector>
 
 #include "interpreter/engine_host.h"
 #include "interpreter/interpreter.h"
 #include "music/music_port.h"
+#include "support/qt_printers.h"
 #include "turtle/turtle.h"
-
-// Readable failure output for Qt strings.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) {
-  *os << '{';
-  for (const QString& s : l) *os << ' ' << '"' << s.toStdString() << '"';
-  *os << " }";
-}
-
-inline void PrintTo(const QPoint& p, std::ostream* os) { *os << '(' << p.x() << ", " << p.y() << ')'; }
 
 namespace telvaro::testing {
 
