@@ -4,9 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+
+#include "files/checked_file.h"
 
 #include <cerrno>
 #include <cmath>
@@ -135,9 +136,9 @@ QString MelodyTextForPlayback(const QString& decoded) {
 
 std::optional<QString> ReadMelodyFile(const QString& path) {
   if (!MelodyFileExists(path)) return std::nullopt;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return DecodeMelodyBytes(file.readAll());
+  const std::optional<QByteArray> bytes = ReadRegularFile(path, nullptr);
+  if (!bytes) return std::nullopt;
+  return DecodeMelodyBytes(*bytes);
 }
 
 std::optional<QString> ReadMelodyForEditor(const QString& path) {
@@ -166,12 +167,7 @@ bool WriteMelodyFile(const QString& path, QStringView melody, QString* errorText
     if (errorText) *errorText = qt_error_string(EINVAL);
     return false;
   }
-  QSaveFile file(path);
-  const QByteArray bytes = melody.toLatin1();
-  const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                       file.commit();
-  if (!written && errorText) *errorText = file.errorString();
-  return written;
+  return WriteFileChecked(path, melody.toLatin1(), errorText);
 }
 
 bool DeleteMelodyFile(const QString& path) {

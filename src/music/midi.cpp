@@ -1,6 +1,7 @@
 #include "music/midi.h"
 
-#include <QSaveFile>
+#include "files/checked_file.h"
+
 
 #include <algorithm>
 #include <cmath>
@@ -62,10 +63,8 @@ QString RecordingMidiSink::LogText() const {
   return text;
 }
 
-bool RecordingMidiSink::WriteLog(const QString& path) const {
-  QSaveFile file(path);
-  const QByteArray bytes = LogText().toLatin1();
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+bool RecordingMidiSink::WriteLog(const QString& path, QString* error) const {
+  return WriteFileChecked(path, LogText().toLatin1(), error);
 }
 
 void StopSignal::Raise() {

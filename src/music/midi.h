@@ -54,7 +54,7 @@ class RecordingMidiSink : public MidiSink {
   // One line per message: milliseconds, a blank, the word as 0x and eight
   // upper-case hex digits ("412 0x007F3C90").
   QString LogText() const;
-  bool WriteLog(const QString& path) const;
+  bool WriteLog(const QString& path, QString* error = nullptr) const;
 
  private:
   const std::chrono::steady_clock::time_point start_;

@@ -42,14 +42,14 @@ void RunnerMusic::OpenOutput() {
 
 void RunnerMusic::Stop() { port_.Stop(); }
 
-bool RunnerMusic::Finish(bool waitForMelody) {
+bool RunnerMusic::Finish(bool waitForMelody, QString* error) {
   if (waitForMelody) {
     port_.WaitUntilFinished();
     LetLastNoteRing();
   } else {
     port_.Stop();
   }
-  return !recording_ || recording_->WriteLog(logPath_);
+  return !recording_ || recording_->WriteLog(logPath_, error);
 }
 
 void RunnerMusic::LetLastNoteRing() {

@@ -28,8 +28,8 @@ class RunnerMusic : public MusicPort {
 
   // Lets the melody that still plays run to its end (waitForMelody) or cuts
   // it off, then writes the MIDI log if one was asked for. False only when
-  // that log cannot be written.
-  bool Finish(bool waitForMelody);
+  // that log cannot be written, with the reason in `error`.
+  bool Finish(bool waitForMelody, QString* error);
   const QString& Folder() const { return port_.Folder(); }
 
  private:

@@ -1,7 +1,7 @@
 // telvaro-run: runs a program file without a window and writes what it drew.
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "files/checked_file.h"
 #include "interpreter/engine_host.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/program_file.h"
@@ -129,14 +130,25 @@ QString StateLine(const Turtle& turtle, bool failed) {
       .arg(failed ? 1 : 0);
 }
 
+[[noreturn]] void FailWrite(const QString& path, const QString& reason) {
+  Fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
+}
+
+void WritePng(const QImage& image, const QString& path) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) FailWrite(path, QStringLiteral("PNG encoding failed"));
+  QString error;
+  if (!WriteFileChecked(path, png, &error)) FailWrite(path, error);
+}
+
 void WriteOutputs(const Options& o, Turtle& turtle) {
-  if (!o.canvasPath.isEmpty() && !turtle.Canvas().save(o.canvasPath, "PNG"))
-    Fail(QStringLiteral("cannot write %1").arg(o.canvasPath));
+  if (!o.canvasPath.isEmpty()) WritePng(turtle.Canvas(), o.canvasPath);
   QString error;
   if (!o.picturePath.isEmpty() && !SaveJpeg(turtle.VisiblePart(), o.picturePath, &error))
-    Fail(QStringLiteral("cannot write %1: %2").arg(o.picturePath, error));
-  if (!o.turtlePath.isEmpty() && !turtle.Picture().save(o.turtlePath, "PNG"))
-    Fail(QStringLiteral("cannot write %1").arg(o.turtlePath));
+    FailWrite(o.picturePath, error);
+  if (!o.turtlePath.isEmpty()) WritePng(turtle.Picture(), o.turtlePath);
 }
 
 }  // namespace
@@ -147,10 +159,10 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const Options options = ParseArguments(QCoreApplication::arguments());
 
-  QFile file(options.programPath);
-  if (!file.open(QIODevice::ReadOnly)) Fail(QStringLiteral("%1: %2").arg(options.programPath, file.errorString()));
-  QStringList lines = SplitProgramLines(DecodeProgramFile(file.readAll()));
-  file.close();
+  QString readError;
+  const std::optional<QByteArray> bytes = ReadRegularFile(options.programPath, &readError);
+  if (!bytes) Fail(QStringLiteral("%1: %2").arg(options.programPath, readError));
+  QStringList lines = SplitProgramLines(DecodeProgramFile(*bytes));
 
   Turtle turtle;
   turtle.SetPanelSize(options.panel);
@@ -166,7 +178,8 @@ int main(int argc, char** argv) {
 
   WriteOutputs(options, turtle);
   // A melody still playing is heard to its end, unless the run must not wait.
-  if (!music.Finish(!options.noWait)) Fail(QStringLiteral("cannot write %1").arg(options.midiLogPath));
+  QString logError;
+  if (!music.Finish(!options.noWait, &logError)) FailWrite(options.midiLogPath, logError);
   if (options.state) {
     const QByteArray state = StateLine(turtle, interpreter.Failed()).toUtf8();
     std::printf("%s\n", state.constData());

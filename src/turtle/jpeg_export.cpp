@@ -1,13 +1,13 @@
 #include "turtle/jpeg_export.h"
 
-#include <QSaveFile>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#include "files/checked_file.h"
 
 namespace telvaro {
 
@@ -121,10 +121,7 @@ bool EncodeJpeg(const QImage& image, QByteArray* jpeg, QString* error) {
 bool SaveJpeg(const QImage& image, const QString& path, QString* error) {
   QByteArray jpeg;
   if (!EncodeJpeg(image, &jpeg, error)) return false;
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size() && file.commit()) return true;
-  if (error) *error = file.errorString();
-  return false;
+  return WriteFileChecked(path, jpeg, error);
 }
 
 }  // namespace telvaro

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "music/music_port.h"
+#include "support/small_disk.h"
 
 namespace telvaro {
 namespace {
@@ -205,6 +206,17 @@ TEST_F(MelodyFiles, UnwritableTargetReportsTheReason) {
   QString error;
   EXPECT_FALSE(WriteMelodyFile(Folder() + QStringLiteral("/missing/x.tlm"), u"60r4", &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(MelodyFileWrites, AFullDiskKeepsTheOldMelodyAndSaysWhy) {
+  testing::SmallDisk disk;
+  const QString path = disk.Path(QStringLiteral("Song.tlm"));
+  ASSERT_TRUE(WriteMelodyFile(path, u"60r4"));
+  disk.Fill();
+  QString error;
+  EXPECT_FALSE(WriteMelodyFile(path, u"62r464r4", &error));
+  EXPECT_EQ(error, QStringLiteral("No space left on device"));
+  EXPECT_EQ(testing::FileBytes(path), QByteArray("60r4"));
 }
 
 TEST_F(MelodyFiles, ListIsSortedIgnoringCaseAndHoldsOnlyMelodyFiles) {

@@ -192,7 +192,7 @@ TEST_F(RunnerMusicTest, WaitsForTheMelodyAndLogsEveryMessage) {
     EXPECT_EQ(music.Folder(), dir_.path());
     EXPECT_TRUE(music.MelodyPath(QStringLiteral("../Song.tlm")).isEmpty());
     music.Play(music.MelodyPath(QStringLiteral("Song.tlm")), 120);
-    EXPECT_TRUE(music.Finish(true));
+    EXPECT_TRUE(music.Finish(true, nullptr));
   }
   const QStringList lines = LogLines();
   ASSERT_EQ(lines.size(), 4);
@@ -211,7 +211,7 @@ TEST_F(RunnerMusicTest, NoWaitCutsTheMelodyOff) {
   music.Play(music.MelodyPath(QStringLiteral("Long.tlm")), 60);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const auto start = Clock::now();
-  EXPECT_TRUE(music.Finish(false));
+  EXPECT_TRUE(music.Finish(false, nullptr));
   EXPECT_LT(MillisecondsSince(start), 500);
   const QStringList lines = LogLines();
   ASSERT_EQ(lines.size(), 1);
@@ -220,7 +220,7 @@ TEST_F(RunnerMusicTest, NoWaitCutsTheMelodyOff) {
 
 TEST_F(RunnerMusicTest, UnwritableLogIsReported) {
   RunnerMusic music(dir_.path(), dir_.filePath(QStringLiteral("missing/midi.log")));
-  EXPECT_FALSE(music.Finish(true));
+  EXPECT_FALSE(music.Finish(true, nullptr));
 }
 
 }  // namespace

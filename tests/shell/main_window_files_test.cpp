@@ -2,6 +2,7 @@
 // the title, CodeSaved and the bytes that reach the disk.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <csignal>
 
 #include "shell/shell_fixture.h"
+#include "support/small_disk.h"
 #include "turtle/turtle.h"
 
 namespace telvaro::testing {
@@ -278,6 +280,50 @@ TEST_F(FilesTest, AWriteThatFailsHalfwayKeepsTheOldFile) {
   EXPECT_EQ(Bytes(path), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("precious.tlv")});
   EXPECT_FALSE(form->CodeSaved());
+}
+
+// The small program of a pupil, changed and saved with Ctrl+S on a disk with
+// no room left.
+TEST_F(FilesTest, SaveOnAFullDiskKeepsTheFileSaysWhyAndExitStillAsks) {
+  SmallDisk disk;
+  const QString path = disk.Path(QStringLiteral("small.tlv"));
+  const QByteArray old = Utf16File(u"forward 10");
+  WriteBytes(path, old);
+  dialogs.openAnswers = {path};
+  Trigger("A1");
+  Type(QStringLiteral("0"));
+  disk.Fill();
+  QTest::keyClick(form->RichEdit1(), Qt::Key_S, Qt::ControlModifier);
+
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_TRUE(dialogs.errors[0].contains(path)) << dialogs.errors[0].toStdString();
+  EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("No space left on device"))) << dialogs.errors[0].toStdString();
+  EXPECT_EQ(Bytes(path), old);
+  EXPECT_FALSE(form->CodeSaved());
+  // Exit offers the save again; the pupil cancels and the window stays.
+  dialogs.askAnswers = {kYes};
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(dialogs.QuestionTexts(), QStringList{QString::fromUtf8("Kodu yadda saxlamaq istəyirsiniz?")});
+  EXPECT_EQ(dialogs.errors.size(), 2);
+  EXPECT_EQ(Bytes(path), old);
+}
+
+TEST_F(FilesTest, OpenReadsOnlyRegularFiles) {
+  const QString fifo = Path(QStringLiteral("pipe.tlv"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  Type(QStringLiteral("forward 10"));
+  dialogs.saveAnswers = {Path(QStringLiteral("kept.tlv"))};
+  Trigger("N1");
+  const QStringList notPrograms{fifo, dir.path(), QStringLiteral("/dev/zero")};
+  for (const QString& path : notPrograms) {
+    dialogs.errors.clear();
+    dialogs.openAnswers = {path};
+    Trigger("A1");
+    ASSERT_EQ(dialogs.errors.size(), 1) << path.toStdString();
+    EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("not a regular file"))) << dialogs.errors[0].toStdString();
+    EXPECT_EQ(Code(), QStringLiteral("forward 10"));
+    EXPECT_EQ(form->CurrentFileName(), Path(QStringLiteral("kept.tlv")));
+  }
 }
 
 TEST_F(FilesTest, ExitWithUnsavedChangesSavesThenForgetsTheNameButNotTheTitle) {

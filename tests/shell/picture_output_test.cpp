@@ -7,6 +7,7 @@
 #include "shell/drawing_panel.h"
 #include "shell/printing.h"
 #include "shell/shell_fixture.h"
+#include "support/small_disk.h"
 #include "turtle/turtle.h"
 
 namespace telvaro::testing {
@@ -62,6 +63,20 @@ TEST_F(PictureTest, APictureThatCannotBeWrittenIsReported) {
   Trigger("kilkimisaxla1");
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(path));
+}
+
+TEST_F(PictureTest, APictureOnAFullDiskKeepsTheOldFile) {
+  SmallDisk disk;
+  const QString path = disk.Path(QStringLiteral("Telvaro1.jpg"));
+  WriteBytes(path, QByteArray("old picture"));
+  disk.Fill();
+  Run(QStringLiteral("pendown forward 100"));
+  dialogs.saveAnswers = {path};
+  Trigger("kilkimisaxla1");
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_TRUE(dialogs.errors[0].contains(path));
+  EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("No space left on device"))) << dialogs.errors[0].toStdString();
+  EXPECT_EQ(FileBytes(path), QByteArray("old picture"));
 }
 
 TEST_F(PictureTest, PrintWritesOneLandscapePageTitledQrafik) {
