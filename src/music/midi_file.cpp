@@ -1,9 +1,8 @@
 #include "music/midi_file.h"
 
-#include <QSaveFile>
-
 #include <algorithm>
 
+#include "files/checked_file.h"
 #include "music/melody.h"
 #include "music/midi.h"
 
@@ -104,12 +103,7 @@ QByteArray MelodyToMidiFile(const QString& melodyText, int tempo) {
 }
 
 bool WriteMidiFile(const QString& path, const QString& melodyText, int tempo, QString* error) {
-  const QByteArray bytes = MelodyToMidiFile(melodyText, tempo);
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush() && file.commit())
-    return true;
-  if (error) *error = file.errorString();
-  return false;
+  return WriteFileChecked(path, MelodyToMidiFile(melodyText, tempo), error);
 }
 
 }  // namespace telvaro
