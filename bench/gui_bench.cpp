@@ -56,7 +56,7 @@ class NoDialogs : public DialogProvider {
 class HeadlessHost : public EngineHost {
  public:
   void AddMessage(const QString&) override {}
-  int UiLanguage() const override { return 0; }
+  Language UiLanguage() const override { return Language::Azerbaijani; }
   void Wait(int) override {}
   MusicPort& Music() override { return music_; }
 
@@ -75,29 +75,29 @@ double RunHeadless(const QString& program, QSize panel) {
   return Seconds(Clock::now() - start);
 }
 
-double RunInWindow(TForm1& form, const QString& program) {
+double RunInWindow(MainWindow& form, const QString& program) {
   // A reset canvas, as the headless run has.
   form.GetTurtle().ResetCanvas();
-  form.Panel3()->ShowAll();
-  form.RichEdit1()->setPlainText(program);
+  form.drawingPanel()->ShowAll();
+  form.codeEdit()->setPlainText(program);
   // The reset's repaint is not part of the run.
   QTest::qWait(100);
   const auto start = Clock::now();
-  form.Button1Click();
+  form.runProgram();
   return Seconds(Clock::now() - start);
 }
 
 // From the moment another thread asks for Stop, as a click arriving from the
 // window system does, to the end of the run.
-double StopLatency(TForm1& form) {
-  form.RichEdit1()->setPlainText(QString::fromLatin1(kLongRun));
+double StopLatency(MainWindow& form) {
+  form.codeEdit()->setPlainText(QString::fromLatin1(kLongRun));
   Clock::time_point requested;
   std::thread clicker([&] {
     std::this_thread::sleep_for(kStopAfter);
     requested = Clock::now();
-    QMetaObject::invokeMethod(&form, "ToolButton10Click", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&form, "stopProgram", Qt::QueuedConnection);
   });
-  form.Button1Click();
+  form.runProgram();
   const auto ended = Clock::now();
   clicker.join();
   return Seconds(ended - requested);
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   }
 
   NoDialogs dialogs;
-  TForm1 form(dialogs);
+  MainWindow form(dialogs);
   form.resize(form.screen()->availableSize());
   form.showMaximized();
   if (!QTest::qWaitForWindowExposed(&form)) {
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTest::qWait(200);
-  const QSize panel = form.Panel3()->size();
+  const QSize panel = form.drawingPanel()->size();
 
   double window = 1e9;
   double headless = 1e9;

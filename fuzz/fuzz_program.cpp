@@ -16,7 +16,7 @@ namespace {
 class FuzzHost : public telvaro::EngineHost {
  public:
   void AddMessage(const QString&) override {}
-  int UiLanguage() const override { return 2; }
+  telvaro::Language UiLanguage() const override { return telvaro::Language::English; }
   void Wait(int) override {}
   telvaro::MusicPort& Music() override { return music_; }
 

@@ -7,59 +7,60 @@ namespace {
 
 struct Entry {
   Diagnostic key;
-  std::array<const char*, 3> text;  // Azerbaijani, Russian, English
+  Trilingual text;
 };
 
 // The message catalogue. The last entry is ours: it ends a run that a host
 // bounded by a number of statements (fuzzing, batch checks).
 constexpr std::array<Entry, 13> kCatalogue{{
     {Diagnostic::MissingArgument,
-     {"dəyişənlərdən bəziləri yazılmayıb", "некоторые переменные не написано", "some variables are not written"}},
+     {{"dəyişənlərdən bəziləri yazılmayıb", "некоторые переменные не написано", "some variables are not written"}}},
     {Diagnostic::BadFormula,
-     {"formul düzgün yazılmayıb və ya formuldakı bəzi dəyişənlər elan olunmayıb",
+     {{"formul düzgün yazılmayıb və ya formuldakı bəzi dəyişənlər elan olunmayıb",
       "формула не написано правильно или некоторые переменные не объявленные в формуле",
-      "formula is not written correctly or some variables are not declared in formula"}},
-    {Diagnostic::NotWrittenCorrectly, {"düzgün yazılmayıb", "написано не правильно", "is not written correctly"}},
+      "formula is not written correctly or some variables are not declared in formula"}}},
+    {Diagnostic::NotWrittenCorrectly,
+     {{"düzgün yazılmayıb", "написано не правильно", "is not written correctly"}}},
     {Diagnostic::NameMustBeginWithLetter,
-     {"dəyişən adı hərflə başlamalıdır", "имя переменной должно начинаться с буквы",
-      "variable name must begin with letter"}},
+     {{"dəyişən adı hərflə başlamalıdır", "имя переменной должно начинаться с буквы",
+      "variable name must begin with letter"}}},
     {Diagnostic::NameBadCharacters,
-     {"dəyişən adında ancaq hərflərdən, rəqəmlərdən və alt cizgi simvolundan istifadə edilməlidir",
+     {{"dəyişən adında ancaq hərflərdən, rəqəmlərdən və alt cizgi simvolundan istifadə edilməlidir",
       "имя переменной должно содержать только латинские буквы, цифры и символ подчеркивания",
-      "variable name only contains letters, digits and underline symbol"}},
+      "variable name only contains letters, digits and underline symbol"}}},
     {Diagnostic::NameIsReservedWord,
-     {"dəyişən adı ehtiyatda saxlanmış söz ola bilməz", "имя переменной не должно быть зарезервированным словом",
-      "variable name must not be reserved word"}},
+     {{"dəyişən adı ehtiyatda saxlanmış söz ola bilməz", "имя переменной не должно быть зарезервированным словом",
+      "variable name must not be reserved word"}}},
     {Diagnostic::VariableRedeclared,
-     {"dəyişən təkrar elan olunub", "переменной повторно объявлен", "variable is redeclared"}},
+     {{"dəyişən təkrar elan olunub", "переменной повторно объявлен", "variable is redeclared"}}},
     {Diagnostic::VariableNotDeclared,
-     {"dəyişən elan olunmayıb", "переменная не объявлена", "variable is not declared"}},
-    {Diagnostic::FileNotExists, {"faylı mövcud deyil", "файл не существует", "file is not exists"}},
+     {{"dəyişən elan olunmayıb", "переменная не объявлена", "variable is not declared"}}},
+    {Diagnostic::FileNotExists,
+     {{"faylı mövcud deyil", "файл не существует", "file is not exists"}}},
     {Diagnostic::MelodyNameMissing,
-     {"melodiya adı yazılmayıb", "название мелодии не написано", "melody name is not written"}},
+     {{"melodiya adı yazılmayıb", "название мелодии не написано", "melody name is not written"}}},
     {Diagnostic::OpenBracketMissing,
-     {"açılış mötərizəsi yazılmayıb", "открывающая скобка не написано", "open bracket is not written"}},
+     {{"açılış mötərizəsi yazılmayıb", "открывающая скобка не написано", "open bracket is not written"}}},
     {Diagnostic::CloseBracketMissing,
-     {"qapanış mötərizəsi yazılmayıb", "закрытая скобка не написано", "close bracket is not written"}},
+     {{"qapanış mötərizəsi yazılmayıb", "закрытая скобка не написано", "close bracket is not written"}}},
     {Diagnostic::StatementLimit,
-     {"proqram çox uzun çalışdı və dayandırıldı", "программа работала слишком долго и остановлена",
-      "program ran too long and is stopped"}},
+     {{"proqram çox uzun çalışdı və dayandırıldı", "программа работала слишком долго и остановлена",
+      "program ran too long and is stopped"}}},
 }};
 
 }  // namespace
 
-QString DiagnosticText(Diagnostic d, int language) {
-  if (language < 0 || language > 2) return {};
+QString DiagnosticText(Diagnostic d, Language language) {
   for (const Entry& e : kCatalogue)
-    if (e.key == d) return QString::fromUtf8(e.text[static_cast<std::size_t>(language)]);
+    if (e.key == d) return e.text.In(language);
   return {};
 }
 
-QString MessageLine(Diagnostic d, int language) {
+QString MessageLine(Diagnostic d, Language language) {
   return QStringLiteral("\u2022 ") + DiagnosticText(d, language);
 }
 
-QString MessageLine(Diagnostic d, int language, const QString& quoted) {
+QString MessageLine(Diagnostic d, Language language, const QString& quoted) {
   return QStringLiteral("\u2022 \"") + quoted + QStringLiteral("\" ") + DiagnosticText(d, language);
 }
 

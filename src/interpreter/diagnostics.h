@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "interpreter/language.h"
+
 namespace telvaro {
 
 enum class Diagnostic {
@@ -20,12 +22,10 @@ enum class Diagnostic {
   StatementLimit,
 };
 
-// The catalogue text in UI language 0 (Azerbaijani), 1 (Russian) or 2
-// (English); empty for other indices.
-QString DiagnosticText(Diagnostic d, int language);
+QString DiagnosticText(Diagnostic d, Language language);
 // A whole message-section line: the bullet, a blank, then either the text
 // alone or the quoted offending text, a blank and the catalogue text.
-QString MessageLine(Diagnostic d, int language);
-QString MessageLine(Diagnostic d, int language, const QString& quoted);
+QString MessageLine(Diagnostic d, Language language);
+QString MessageLine(Diagnostic d, Language language, const QString& quoted);
 
 }  // namespace telvaro

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "interpreter/language.h"
 #include "music/music_port.h"
 
 namespace telvaro {
@@ -17,8 +18,8 @@ class EngineHost {
   // Called before every statement; the host decides how often it really lets
   // its event loop run (repaint, Stop, menu commands).
   virtual void ProcessPendingEvents() {}
-  // 0 Azerbaijani, 1 Russian, 2 English; read at the moment a message is made.
-  virtual int UiLanguage() const = 0;
+  // Read at the moment a message is made.
+  virtual Language UiLanguage() const = 0;
   // hideturtle, showturtle and home change the turtle's visibility.
   virtual void TurtleVisibilityChanged(bool /*visible*/) {}
   // The wait statement: 0 to 65535 milliseconds. A host may end the wait

@@ -64,7 +64,5 @@ QString BuildProgramText(const QStringList& codeLines);
 // Removes blanks before ")+-*/^" and after "()+-*/^", except around a first
 // character of the line.
 QString NormalizeLine(const QString& line);
-// 1 ... 22 for a spelling of a command in any letter case, 0 otherwise.
-int FindCommand(QStringView word);
 
 }  // namespace telvaro

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "interpreter/language.h"
+
 namespace telvaro {
 
 // Command numbers, the slots of the keyword table.
@@ -35,18 +37,13 @@ enum Command : int {
   kCommandCount = kWait,
 };
 
-struct Spelling {
-  const char* english;
-  const char* azerbaijani;
-  const char* russian;
-};
+// Slot n - 1 holds the three spellings of command n, in the order of Language.
+const std::array<Trilingual, kCommandCount>& CommandTable();
 
-// Slot n - 1 holds the three spellings of command n.
-const std::array<Spelling, kCommandCount>& CommandTable();
+QString CommandSpelling(Command command, Language language);
 
-// The spelling of `command` in UI language 0 (Azerbaijani), 1 (Russian) or
-// 2 (English); empty for other indices.
-QString CommandSpelling(Command command, int language);
+// 1 ... 22 for a spelling of a command in any letter case, 0 otherwise.
+int FindCommand(QStringView word);
 
 // A word with letter case removed the way keywords are compared: every
 // capital matches its small letter, and the dotted and dotless i of

@@ -17,7 +17,7 @@ void VariableStore::Clear() {
   ++generation_;
 }
 
-const TVars* VariableStore::FindVariable(const QString& name) const {
+const Variable* VariableStore::FindVariable(const QString& name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : &it->second->record;
 }
@@ -30,7 +30,7 @@ void VariableStore::Declare(const QString& name) {
     if (upper.size() <= kLongestLookup) ++cellsOfLength_[std::size_t(upper.size())];
   }
   UpperCell* cell = &cellIt->second;
-  records_.push_back(Entry{TVars(QString(), name, 0.0), nextOrder_++, cell});
+  records_.push_back(Entry{Variable(name, 0.0), nextOrder_++, cell});
   auto it = std::prev(records_.end());
   byName_.emplace(name, it);
   cell->members.push_back(it);
@@ -53,7 +53,7 @@ VariableStore::Handle VariableStore::Find(const QString& name) const {
 
 void VariableStore::AssignAt(EntryIt entry, double value) {
   // An assignment replaces the record and moves it to the end of the list.
-  entry->record = TVars(entry->record.ParentName(), entry->record.Name(), value);
+  entry->record = Variable(entry->record.Name(), value);
   entry->order = nextOrder_++;
   records_.splice(records_.end(), records_, entry);
   RefreshCell(*entry->cell);
@@ -68,8 +68,8 @@ void VariableStore::RefreshCell(UpperCell& cell) {
   cell.value = first ? first->record.value() : 0.0;
 }
 
-std::vector<const TVars*> VariableStore::InOrder() const {
-  std::vector<const TVars*> out;
+std::vector<const Variable*> VariableStore::InOrder() const {
+  std::vector<const Variable*> out;
   out.reserve(records_.size());
   for (const Entry& e : records_) out.push_back(&e.record);
   return out;

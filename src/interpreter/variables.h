@@ -15,16 +15,13 @@
 namespace telvaro {
 
 // One variable. Its fields never change: an assignment replaces the record.
-class TVars {
+class Variable {
  public:
-  TVars(QString parentName, QString name, double value)
-      : parentName_(std::move(parentName)), name_(std::move(name)), value_(value) {}
-  const QString& ParentName() const { return parentName_; }
+  Variable(QString name, double value) : name_(std::move(name)), value_(value) {}
   const QString& Name() const { return name_; }
   double value() const { return value_; }
 
  private:
-  QString parentName_;
   QString name_;
   double value_;
 };
@@ -46,7 +43,7 @@ class VariableStore : public VariableLookup {
 
   void Clear();
   // Exact, case-sensitive lookup.
-  const TVars* FindVariable(const QString& name) const;
+  const Variable* FindVariable(const QString& name) const;
   // Appends a new record; the caller has checked the name.
   void Declare(const QString& name);
   // Replaces the record named exactly `name` by one with `value` at the end
@@ -56,7 +53,7 @@ class VariableStore : public VariableLookup {
   bool Valid(const Handle& h) const { return h.generation == generation_; }
   void Assign(const Handle& h, double value) { AssignAt(h.entry, value); }
   // Records in list order.
-  std::vector<const TVars*> InOrder() const;
+  std::vector<const Variable*> InOrder() const;
   std::size_t Size() const { return records_.size(); }
 
   std::optional<double> FindUpper(QStringView upperName) const override;
@@ -67,7 +64,7 @@ class VariableStore : public VariableLookup {
     std::vector<EntryIt> members;
   };
   struct Entry {
-    TVars record;
+    Variable record;
     quint64 order;  // larger is later in the list
     UpperCell* cell;
   };

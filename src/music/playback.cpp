@@ -8,24 +8,24 @@ namespace telvaro {
 
 PlaybackWorker::PlaybackWorker(MidiSink& sink) : sink_(sink) {}
 
-PlaybackWorker::~PlaybackWorker() { KillThread(); }
+PlaybackWorker::~PlaybackWorker() { stop(); }
 
-void PlaybackWorker::StartThread(const QString& fileName, int rate) {
-  KillThread();
+void PlaybackWorker::play(const QString& fileName, int rate) {
+  stop();
   {
     std::lock_guard lock(mutex_);
-    fileNameG_ = fileName;
-    rateG_ = rate;
+    requestedFile_ = fileName;
+    requestedRate_ = rate;
   }
   stop_.Reset();
   try {
-    thread_ = std::thread(&PlaybackWorker::ThisIsTheThread, this);
+    thread_ = std::thread(&PlaybackWorker::PlayMelody, this);
   } catch (const std::system_error&) {
     // No thread, no melody; starting never reports anything.
   }
 }
 
-void PlaybackWorker::KillThread() {
+void PlaybackWorker::stop() {
   stop_.Raise();
   if (thread_.joinable()) thread_.join();
 }
@@ -34,21 +34,21 @@ void PlaybackWorker::WaitUntilFinished() {
   if (thread_.joinable()) thread_.join();
 }
 
-QString PlaybackWorker::FileNameG() const {
+QString PlaybackWorker::RequestedFile() const {
   std::lock_guard lock(mutex_);
-  return fileNameG_;
+  return requestedFile_;
 }
 
-int PlaybackWorker::RateG() const {
+int PlaybackWorker::RequestedRate() const {
   std::lock_guard lock(mutex_);
-  return rateG_;
+  return requestedRate_;
 }
 
-void PlaybackWorker::ThisIsTheThread() {
-  const std::optional<QString> melody = ReadMelodyForPlayback(FileNameG());
+void PlaybackWorker::PlayMelody() {
+  const std::optional<QString> melody = ReadMelodyForPlayback(RequestedFile());
   if (!melody) return;
   for (const MelodyGroup& group : MelodyGroups(*melody)) {
-    const int rate = RateG();
+    const int rate = RequestedRate();
     if (rate <= 0 || stop_.Raised()) return;
     if (!group.Playable()) continue;
     if (!SoundNote(sink_, group.note, NoteDuration(group.code, rate), &stop_)) return;
@@ -62,9 +62,9 @@ QString WorkerMusicPort::MelodyPath(const QString& name) const {
   return ResolveMelodyPath(folder_, name);
 }
 
-void WorkerMusicPort::Play(const QString& path, int tempo) { worker_.StartThread(path, tempo); }
+void WorkerMusicPort::Play(const QString& path, int tempo) { worker_.play(path, tempo); }
 
-void WorkerMusicPort::Stop() { worker_.KillThread(); }
+void WorkerMusicPort::Stop() { worker_.stop(); }
 
 void WorkerMusicPort::WaitUntilFinished() { worker_.WaitUntilFinished(); }
 

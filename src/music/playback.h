@@ -25,11 +25,11 @@ class PlaybackWorker {
   // Ends the melody that plays now, then plays the melody file `fileName`
   // at tempo `rate` on a new thread and returns at once. A tempo of 0 or
   // less plays nothing. When no thread can be made nothing plays.
-  void StartThread(const QString& fileName, int rate);
+  void play(const QString& fileName, int rate);
   // Ends the worker at once, also in the middle of a note: once this
   // returns nothing more is sent, and the note that sounded keeps no
   // note-off. Does nothing when no worker runs.
-  void KillThread();
+  void stop();
   // Blocks until the melody that plays now has ended by itself.
   void WaitUntilFinished();
 
@@ -37,15 +37,15 @@ class PlaybackWorker {
   // The worker's body: reads the file, walks its groups and sounds them,
   // skipping groups that break the notation; a file that cannot be read
   // plays nothing.
-  void ThisIsTheThread();
-  QString FileNameG() const;
-  int RateG() const;
+  void PlayMelody();
+  QString RequestedFile() const;
+  int RequestedRate() const;
 
   MidiSink& sink_;
   StopSignal stop_;
   mutable std::mutex mutex_;  // guards the request fields below
-  QString fileNameG_;
-  int rateG_ = 0;
+  QString requestedFile_;
+  int requestedRate_ = 0;
   std::thread thread_;
 };
 

@@ -32,7 +32,7 @@ const char* const kUsage =
     "PROGRAM.tlv";
 
 struct Options {
-  int language = 0;
+  Language language = Language::Azerbaijani;
   QSize panel{800, 600};
   QString canvasPath, picturePath, turtlePath, programPath, musicDir, midiLogPath;
   bool state = false;
@@ -42,20 +42,20 @@ struct Options {
 
 class RunnerHost : public EngineHost {
  public:
-  RunnerHost(int language, bool noWait, MusicPort& music) : language_(language), noWait_(noWait), music_(music) {}
+  RunnerHost(Language language, bool noWait, MusicPort& music) : language_(language), noWait_(noWait), music_(music) {}
   void AddMessage(const QString& line) override {
     const QByteArray utf8 = line.toUtf8();
     std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
     std::fputc('\n', stdout);
   }
-  int UiLanguage() const override { return language_; }
+  Language UiLanguage() const override { return language_; }
   void Wait(int milliseconds) override {
     if (!noWait_) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
   MusicPort& Music() override { return music_; }
 
  private:
-  int language_;
+  Language language_;
   bool noWait_;
   MusicPort& music_;
 };
@@ -76,8 +76,9 @@ Options ParseArguments(const QStringList& args) {
     if (a == u"--lang") {
       const QString l = value(i);
       const QStringList codes{QStringLiteral("az"), QStringLiteral("ru"), QStringLiteral("en")};
-      o.language = int(codes.indexOf(l));
-      if (o.language < 0) Fail(QStringLiteral("unknown language '%1' (az, ru or en)").arg(l));
+      const qsizetype index = codes.indexOf(l);
+      if (index < 0) Fail(QStringLiteral("unknown language '%1' (az, ru or en)").arg(l));
+      o.language = kLanguages[std::size_t(index)];
     } else if (a == u"--panel") {
       const QString v = value(i);
       static const QRegularExpression re(QStringLiteral("^(\\d{1,4})x(\\d{1,4})$"));

@@ -5,16 +5,9 @@
 #include <array>
 #include <span>
 
+#include "interpreter/language.h"
+
 namespace telvaro {
-
-inline constexpr int kLanguageCount = 3;  // 0 Azerbaijani, 1 Russian, 2 English
-
-// One text in the three user-interface languages, UTF-8.
-struct Trilingual {
-  std::array<const char*, kLanguageCount> texts;
-  // The text for `language`; empty for an index outside 0 ... 2.
-  QString In(int language) const;
-};
 
 // What a caption row sets on its control.
 enum class CaptionTarget {

@@ -15,43 +15,43 @@ constexpr int kFocusInset = 4;
 
 }  // namespace
 
-TColorButton::TColorButton(QWidget* parent) : TColorButton(QString(), parent) {}
+ColorButton::ColorButton(QWidget* parent) : ColorButton(QString(), parent) {}
 
-TColorButton::TColorButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+ColorButton::ColorButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
   SetBackColor(palette().color(QPalette::Button));
   SetForeColor(palette().color(QPalette::ButtonText));
   SetHoverColor(palette().color(QPalette::Button));
 }
 
-void TColorButton::SetColor(QColor& field, const QColor& color) {
+void ColorButton::SetColor(QColor& field, const QColor& color) {
   if (field == color) return;
   field = color;
   update();
 }
 
-void TColorButton::SetBackColor(const QColor& color) { SetColor(FBackColor, color); }
-void TColorButton::SetForeColor(const QColor& color) { SetColor(FForeColor, color); }
-void TColorButton::SetHoverColor(const QColor& color) { SetColor(FHoverColor, color); }
+void ColorButton::SetBackColor(const QColor& color) { SetColor(backColor_, color); }
+void ColorButton::SetForeColor(const QColor& color) { SetColor(foreColor_, color); }
+void ColorButton::SetHoverColor(const QColor& color) { SetColor(hoverColor_, color); }
 
-void TColorButton::enterEvent(QEnterEvent* event) {
-  FBackBeforeHoverColor = FBackColor;
+void ColorButton::enterEvent(QEnterEvent* event) {
+  backBeforeHover_ = backColor_;
   hovering_ = true;
-  SetBackColor(FHoverColor);
+  SetBackColor(hoverColor_);
   QPushButton::enterEvent(event);
 }
 
-void TColorButton::leaveEvent(QEvent* event) {
-  if (hovering_) SetBackColor(FBackBeforeHoverColor);
+void ColorButton::leaveEvent(QEvent* event) {
+  if (hovering_) SetBackColor(backBeforeHover_);
   hovering_ = false;
   QPushButton::leaveEvent(event);
 }
 
-void TColorButton::changeEvent(QEvent* event) {
+void ColorButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange) update();
   QPushButton::changeEvent(event);
 }
 
-QRect TColorButton::PaintFrame(QPainter& painter, QRect r) const {
+QRect ColorButton::PaintFrame(QPainter& painter, QRect r) const {
   if (isDown()) {
     painter.setPen(palette().color(QPalette::Dark));
     painter.setBrush(palette().color(QPalette::Button));
@@ -62,10 +62,10 @@ QRect TColorButton::PaintFrame(QPainter& painter, QRect r) const {
   return r.adjusted(kRaisedFrame, kRaisedFrame, -kRaisedFrame, -kRaisedFrame);
 }
 
-void TColorButton::PaintCaption(QPainter& painter, const QRect& r) const {
+void ColorButton::PaintCaption(QPainter& painter, const QRect& r) const {
   painter.setFont(font());
   if (isEnabled()) {
-    painter.setPen(FForeColor);
+    painter.setPen(foreColor_);
     painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());
     return;
   }
@@ -79,7 +79,7 @@ void TColorButton::PaintCaption(QPainter& painter, const QRect& r) const {
   painter.drawText(cell, Qt::TextSingleLine, text());
 }
 
-void TColorButton::paintEvent(QPaintEvent*) {
+void ColorButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QRect r = rect();
   const bool focused = hasFocus();
@@ -90,7 +90,7 @@ void TColorButton::paintEvent(QPaintEvent*) {
     r.adjust(1, 1, -1, -1);
   }
   r = PaintFrame(painter, r);
-  painter.fillRect(r, FBackColor);
+  painter.fillRect(r, backColor_);
   PaintCaption(painter, r);
   if (focused) {
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));

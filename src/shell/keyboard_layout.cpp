@@ -16,7 +16,7 @@ namespace telvaro {
 
 namespace {
 
-constexpr std::array<const char*, 3> kLayoutNames = {"az", "ru", "us"};
+constexpr std::array<const char*, kLanguageCount> kLayoutNames = {"az", "ru", "us"};
 
 #ifdef TELVARO_HAVE_X11
 Display* X11Display() {
@@ -44,9 +44,8 @@ QString SymbolsName(Display* display) {
 
 }  // namespace
 
-QString LayoutNameForLanguage(int language) {
-  if (language < 0 || language >= int(kLayoutNames.size())) return {};
-  return QString::fromLatin1(kLayoutNames[std::size_t(language)]);
+QString LayoutNameForLanguage(Language language) {
+  return QString::fromLatin1(kLayoutNames[LanguageIndex(language)]);
 }
 
 int FindLayoutGroup(const QString& symbolsName, const QString& layout) {
@@ -63,7 +62,7 @@ int FindLayoutGroup(const QString& symbolsName, const QString& layout) {
   return -1;
 }
 
-void SwitchKeyboardLayout(int language) {
+void SwitchKeyboardLayout(Language language) {
 #ifdef TELVARO_HAVE_X11
   Display* display = X11Display();
   if (!display) return;

@@ -21,21 +21,21 @@ int main(int argc, char** argv) {
   telvaro::WorkerMusicPort music(telvaro::MusicFolder(), midi);
 
   telvaro::WidgetDialogProvider dialogs;
-  telvaro::TForm1 form1(dialogs);
-  form1.SetMusicPort(music);
-  QApplication::setWindowIcon(form1.windowIcon());
-  telvaro::TForm2 form2(&form1);
-  form1.SetAboutWindow(&form2);
+  telvaro::MainWindow mainWindow(dialogs);
+  mainWindow.SetMusicPort(music);
+  QApplication::setWindowIcon(mainWindow.windowIcon());
+  telvaro::AboutWindow aboutWindow(&mainWindow);
+  mainWindow.SetAboutWindow(&aboutWindow);
 
   // The splash is the only window while it shows; closing it must not end
   // the application.
   QApplication::setQuitOnLastWindowClosed(false);
-  form2.ShowSplash();
+  aboutWindow.ShowSplash();
   QApplication::setQuitOnLastWindowClosed(true);
 
   // Without a window manager a maximise request does nothing, so the window
   // takes the screen's size itself first.
-  form1.resize(form1.screen()->availableSize());
-  form1.showMaximized();
+  mainWindow.resize(mainWindow.screen()->availableSize());
+  mainWindow.showMaximized();
   return app.exec();
 }

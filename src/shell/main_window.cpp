@@ -53,7 +53,7 @@ constexpr std::chrono::milliseconds kFramePeriod{16};
 constexpr int kToolBarHeight = 40;
 constexpr QSize kToolButtonSize{39, 40};
 constexpr QSize kToolIconSize{32, 32};
-constexpr int kToolBar3Left = 432;
+constexpr int kMusicToolBarLeft = 432;
 constexpr int kLeftPanelWidth = 250;
 constexpr int kSplitterWidth = 8;
 constexpr int kMessageHeight = 123;
@@ -64,7 +64,7 @@ constexpr int kPaletteStep = 31;
 
 struct ActionEntry {
   const char* name;
-  void (TForm1::*handler)();  // null: the window is not available yet
+  void (MainWindow::*handler)();  // null: the window is not available yet
   QKeySequence::StandardKey standardKey;
   const char* key;   // used when there is no standard key
   const char* icon;  // null: no picture
@@ -75,34 +75,34 @@ constexpr auto kNoKey = QKeySequence::UnknownKey;
 // Every command of the main window, made once; menus, tool bars and the
 // context menu refer to them by name.
 const ActionEntry kActions[] = {
-    {"Yeniproqram1", &TForm1::Yeniproqram1Click, QKeySequence::New, nullptr, "new"},
-    {"A1", &TForm1::A1Click, QKeySequence::Open, nullptr, "open"},
-    {"N1", &TForm1::N1Click, QKeySequence::Save, nullptr, "save"},
-    {"Saxlakimi1", &TForm1::Saxlakimi1Click, QKeySequence::SaveAs, nullptr, nullptr},
-    {"apet1", &TForm1::apet1Click, QKeySequence::Print, nullptr, nullptr},
-    {"kilkimisaxla1", &TForm1::kilkimisaxla1Click, kNoKey, nullptr, nullptr},
-    {"x1", &TForm1::x1Click, QKeySequence::Quit, nullptr, nullptr},
-    {"Gerial1", &TForm1::Gerial1Click, QKeySequence::Undo, nullptr, nullptr},
-    {"Kr1", &TForm1::Kr1Click, QKeySequence::Copy, nullptr, "copy"},
-    {"Ks1", &TForm1::Ks1Click, QKeySequence::Cut, nullptr, "cut"},
-    {"Yapdr1", &TForm1::Yapdr1Click, QKeySequence::Paste, nullptr, "paste"},
-    {"Uzaqladr1", &TForm1::Uzaqladr1Click, kNoKey, nullptr, nullptr},
-    {"Hamsnse1", &TForm1::Hamsnse1Click, QKeySequence::SelectAll, nullptr, nullptr},
-    {"Gerial2", &TForm1::Gerial1Click, kNoKey, nullptr, nullptr},
-    {"Kr2", &TForm1::Kr1Click, kNoKey, nullptr, "copy"},
-    {"Ks2", &TForm1::Ks1Click, kNoKey, nullptr, "cut"},
-    {"Yapdr2", &TForm1::Yapdr1Click, kNoKey, nullptr, "paste"},
-    {"Uzaqladr2", &TForm1::Uzaqladr1Click, kNoKey, nullptr, nullptr},
-    {"Hamsnse2", &TForm1::Hamsnse1Click, kNoKey, nullptr, nullptr},
-    {"Bala1", &TForm1::Button1Click, kNoKey, "F9", "run"},
-    {"Dur1", &TForm1::ToolButton10Click, kNoKey, "Esc", "stop"},
-    {"Baangstr1", &TForm1::Baangstr1Click, kNoKey, nullptr, nullptr},
-    {"Azrbaycan1", &TForm1::Azrbaycan1Click, kNoKey, nullptr, "flag_az"},
-    {"Rusca1", &TForm1::Rusca1Click, kNoKey, nullptr, "flag_ru"},
-    {"ngilisc1", &TForm1::ngilisc1Click, kNoKey, nullptr, "flag_en"},
-    {"Aray1", nullptr, kNoKey, nullptr, nullptr},
-    {"Proqramhaqqnda1", &TForm1::Proqramhaqqnda1Click, kNoKey, nullptr, nullptr},
-    {"MusicEditor1", nullptr, kNoKey, nullptr, "music"},
+    {"newAction", &MainWindow::newProgram, QKeySequence::New, nullptr, "new"},
+    {"openAction", &MainWindow::openProgram, QKeySequence::Open, nullptr, "open"},
+    {"saveAction", &MainWindow::saveProgram, QKeySequence::Save, nullptr, "save"},
+    {"saveAsAction", &MainWindow::saveProgramAs, QKeySequence::SaveAs, nullptr, nullptr},
+    {"printAction", &MainWindow::printDrawing, QKeySequence::Print, nullptr, nullptr},
+    {"savePictureAction", &MainWindow::savePicture, kNoKey, nullptr, nullptr},
+    {"exitAction", &MainWindow::exitProgram, QKeySequence::Quit, nullptr, nullptr},
+    {"undoAction", &MainWindow::undoEdit, QKeySequence::Undo, nullptr, nullptr},
+    {"copyAction", &MainWindow::copySelection, QKeySequence::Copy, nullptr, "copy"},
+    {"cutAction", &MainWindow::cutSelection, QKeySequence::Cut, nullptr, "cut"},
+    {"pasteAction", &MainWindow::pasteClipboard, QKeySequence::Paste, nullptr, "paste"},
+    {"deleteAction", &MainWindow::deleteSelection, kNoKey, nullptr, nullptr},
+    {"selectAllAction", &MainWindow::selectAllCode, QKeySequence::SelectAll, nullptr, nullptr},
+    {"contextUndoAction", &MainWindow::undoEdit, kNoKey, nullptr, nullptr},
+    {"contextCopyAction", &MainWindow::copySelection, kNoKey, nullptr, "copy"},
+    {"contextCutAction", &MainWindow::cutSelection, kNoKey, nullptr, "cut"},
+    {"contextPasteAction", &MainWindow::pasteClipboard, kNoKey, nullptr, "paste"},
+    {"contextDeleteAction", &MainWindow::deleteSelection, kNoKey, nullptr, nullptr},
+    {"contextSelectAllAction", &MainWindow::selectAllCode, kNoKey, nullptr, nullptr},
+    {"runAction", &MainWindow::runProgram, kNoKey, "F9", "run"},
+    {"stopAction", &MainWindow::stopProgram, kNoKey, "Esc", "stop"},
+    {"turtleAction", &MainWindow::toggleTurtle, kNoKey, nullptr, nullptr},
+    {"azerbaijaniAction", &MainWindow::useAzerbaijani, kNoKey, nullptr, "flag_az"},
+    {"russianAction", &MainWindow::useRussian, kNoKey, nullptr, "flag_ru"},
+    {"englishAction", &MainWindow::useEnglish, kNoKey, nullptr, "flag_en"},
+    {"commandSystemAction", nullptr, kNoKey, nullptr, nullptr},
+    {"aboutAction", &MainWindow::showAbout, kNoKey, nullptr, nullptr},
+    {"musicEditorAction", nullptr, kNoKey, nullptr, "music"},
 };
 
 constexpr const char* kSeparator = "-";
@@ -115,31 +115,31 @@ struct MenuEntry {
 };
 
 const MenuEntry kMenus[] = {
-    {"Fayl1",
-     {"Yeniproqram1", "A1", kSeparator, "N1", "Saxlakimi1", kSeparator, "apet1", "kilkimisaxla1", kSeparator, "x1"}},
-    {"Dznlm1", {"Gerial1", kSeparator, "Kr1", "Ks1", "Yapdr1", "Uzaqladr1", kSeparator, "Hamsnse1"}},
-    {"aldrma1", {"Bala1", "Dur1", kSeparator, "Baangstr1"}},
-    {"Senklr1", {">Dilseimi1"}},
-    {"Yardm1", {"Aray1", "Proqramhaqqnda1"}},
-    {"Dilseimi1", {"Azrbaycan1", "Rusca1", "ngilisc1"}},
-    {"PopupMenu1", {"Gerial2", kSeparator, "Kr2", "Ks2", "Yapdr2", "Uzaqladr2", kSeparator, "Hamsnse2"}},
+    {"fileMenu",
+     {"newAction", "openAction", kSeparator, "saveAction", "saveAsAction", kSeparator, "printAction", "savePictureAction", kSeparator, "exitAction"}},
+    {"editMenu", {"undoAction", kSeparator, "copyAction", "cutAction", "pasteAction", "deleteAction", kSeparator, "selectAllAction"}},
+    {"runMenu", {"runAction", "stopAction", kSeparator, "turtleAction"}},
+    {"optionsMenu", {">languageMenu"}},
+    {"helpMenu", {"commandSystemAction", "aboutAction"}},
+    {"languageMenu", {"azerbaijaniAction", "russianAction", "englishAction"}},
+    {"codeContextMenu", {"contextUndoAction", kSeparator, "contextCopyAction", "contextCutAction", "contextPasteAction", "contextDeleteAction", kSeparator, "contextSelectAllAction"}},
 };
 
-constexpr const char* kMenuBar[] = {"Fayl1", "Dznlm1", "aldrma1", "Senklr1", "Yardm1"};
+constexpr const char* kMenuBar[] = {"fileMenu", "editMenu", "runMenu", "optionsMenu", "helpMenu"};
 
 struct ToolButtonEntry {
   const char* button;  // null: a separator
   const char* action;
 };
 
-constexpr ToolButtonEntry kToolBar1[] = {
-    {"ToolButton1", "Yeniproqram1"}, {"ToolButton2", "A1"},    {"ToolButton3", "N1"},     {nullptr, nullptr},
-    {"ToolButton5", "Kr1"},          {"ToolButton6", "Ks1"},   {"ToolButton7", "Yapdr1"}, {nullptr, nullptr},
-    {"ToolButton9", "Bala1"},        {"ToolButton10", "Dur1"},
+constexpr ToolButtonEntry kFileToolBar[] = {
+    {"newButton", "newAction"}, {"openButton", "openAction"},    {"saveButton", "saveAction"},     {nullptr, nullptr},
+    {"copyButton", "copyAction"},          {"cutButton", "cutAction"},   {"pasteButton", "pasteAction"}, {nullptr, nullptr},
+    {"runButton", "runAction"},        {"stopButton", "stopAction"},
 };
-constexpr ToolButtonEntry kToolBar3[] = {{"ToolButton15", "MusicEditor1"}};
-constexpr ToolButtonEntry kToolBar2[] = {
-    {"ToolButton12", "Azrbaycan1"}, {"ToolButton13", "Rusca1"}, {"ToolButton14", "ngilisc1"}};
+constexpr ToolButtonEntry kMusicToolBar[] = {{"musicEditorButton", "musicEditorAction"}};
+constexpr ToolButtonEntry kLanguageToolBar[] = {
+    {"azerbaijaniButton", "azerbaijaniAction"}, {"russianButton", "russianAction"}, {"englishButton", "englishAction"}};
 
 const MenuEntry* FindMenuEntry(QLatin1StringView name) {
   for (const MenuEntry& entry : kMenus)
@@ -169,11 +169,11 @@ QPlainTextEdit* TextSection(const char* name, QWidget* parent) {
 
 }  // namespace
 
-TForm1::TForm1(DialogProvider& dialogs, QWidget* parent)
+MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), turtle_(std::make_unique<Turtle>()) {
   InitShellResources();
   interpreter_ = std::make_unique<Interpreter>(*turtle_, static_cast<EngineHost&>(*this));
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(kTitle);
   setWindowIcon(QIcon(QStringLiteral(":/icons/telvaro.png")));
   QFont windowFont = font();
@@ -181,42 +181,42 @@ TForm1::TForm1(DialogProvider& dialogs, QWidget* parent)
   setFont(windowFont);
   resize(794, 592);
 
-  SwitchKeyboardLayout(0);
+  SwitchKeyboardLayout(Language::Azerbaijani);
   CreateActions();
   CreateMenus();
 
-  auto* splitter1 = new QSplitter(Qt::Horizontal);
-  splitter1->setObjectName(QStringLiteral("Splitter1"));
-  splitter1->setHandleWidth(kSplitterWidth);
-  splitter1->setChildrenCollapsible(false);
-  splitter1->addWidget(CreateCodePanel());
-  splitter1->addWidget(CreateGraphicsPanel());
-  splitter1->setStretchFactor(0, 0);
-  splitter1->setStretchFactor(1, 1);
-  splitter1->setSizes({kLeftPanelWidth, width() - kLeftPanelWidth - kSplitterWidth});
+  auto* splitter = new QSplitter(Qt::Horizontal);
+  splitter->setObjectName(QStringLiteral("splitter"));
+  splitter->setHandleWidth(kSplitterWidth);
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(CreateCodePanel());
+  splitter->addWidget(CreateGraphicsPanel());
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({kLeftPanelWidth, width() - kLeftPanelWidth - kSplitterWidth});
 
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(CreateToolBars());
-  layout->addWidget(splitter1, 1);
+  layout->addWidget(splitter, 1);
   setCentralWidget(central);
 
   turtle_->SetScreenDpi(logicalDpiY());
   ColourPaletteButtons();
-  ApplyLanguage(0);
+  ApplyLanguage(Language::Azerbaijani);
   ResetCanvas();
-  richEdit1_->setFocus();
+  codeEdit_->setFocus();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   // The widgets that draw the turtle go before it does; Qt would delete
   // them only after the members.
   delete takeCentralWidget();
 }
 
-void TForm1::CreateActions() {
+void MainWindow::CreateActions() {
   for (const ActionEntry& entry : kActions) {
     auto* action = new QAction(this);
     action->setObjectName(QLatin1StringView(entry.name));
@@ -231,7 +231,7 @@ void TForm1::CreateActions() {
   }
 }
 
-void TForm1::CreateMenus() {
+void MainWindow::CreateMenus() {
   const std::function<void(QMenu*, const MenuEntry&)> fill = [&](QMenu* menu, const MenuEntry& entry) {
     for (const char* item : entry.items) {
       if (!item) break;
@@ -246,18 +246,18 @@ void TForm1::CreateMenus() {
       }
     }
   };
-  menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+  menuBar()->setObjectName(QStringLiteral("mainMenu"));
   for (const char* name : kMenuBar) {
     QMenu* menu = menuBar()->addMenu(QString());
     menu->setObjectName(QLatin1StringView(name));
     fill(menu, *FindMenuEntry(QLatin1StringView(name)));
   }
-  popupMenu1_ = new QMenu(this);
-  popupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-  fill(popupMenu1_, *FindMenuEntry(QLatin1StringView("PopupMenu1")));
+  codeContextMenu_ = new QMenu(this);
+  codeContextMenu_->setObjectName(QStringLiteral("codeContextMenu"));
+  fill(codeContextMenu_, *FindMenuEntry(QLatin1StringView("codeContextMenu")));
 }
 
-QWidget* TForm1::CreateToolBars() {
+QWidget* MainWindow::CreateToolBars() {
   const auto makeToolBar = [this](const char* name, std::span<const ToolButtonEntry> buttons) {
     auto* bar = new QToolBar;
     bar->setObjectName(QLatin1StringView(name));
@@ -281,93 +281,93 @@ QWidget* TForm1::CreateToolBars() {
   auto* layout = new QHBoxLayout(strip);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  QToolBar* toolBar1 = makeToolBar("ToolBar1", kToolBar1);
+  QToolBar* toolBar1 = makeToolBar("fileToolBar", kFileToolBar);
   auto* divider = new QWidget;
   divider->setFixedWidth(8);
   toolBar1->insertWidget(toolBar1->actions().constFirst(), divider);
-  toolBar1->setFixedWidth(kToolBar3Left);
+  toolBar1->setFixedWidth(kMusicToolBarLeft);
   layout->addWidget(toolBar1);
-  layout->addWidget(makeToolBar("ToolBar3", kToolBar3));
+  layout->addWidget(makeToolBar("musicToolBar", kMusicToolBar));
   layout->addStretch(1);
-  layout->addWidget(makeToolBar("ToolBar2", kToolBar2));
+  layout->addWidget(makeToolBar("languageToolBar", kLanguageToolBar));
   return strip;
 }
 
-QWidget* TForm1::CreateCodePanel() {
-  auto* panel1 = new QWidget;
-  panel1->setObjectName(QStringLiteral("Panel1"));
-  auto* layout = new QVBoxLayout(panel1);
+QWidget* MainWindow::CreateCodePanel() {
+  auto* codePanel = new QWidget;
+  codePanel->setObjectName(QStringLiteral("codePanel"));
+  auto* layout = new QVBoxLayout(codePanel);
   layout->setContentsMargins(4, 2, 0, 4);
   layout->setSpacing(2);
-  layout->addWidget(SectionLabel("CodeAreaLbl", panel1));
-  richEdit1_ = TextSection("RichEdit1", panel1);
-  richEdit1_->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(richEdit1_, &QWidget::customContextMenuRequested, this,
-          [this](QPoint pos) { popupMenu1_->exec(richEdit1_->viewport()->mapToGlobal(pos)); });
-  connect(richEdit1_, &QPlainTextEdit::textChanged, this, &TForm1::RichEdit1Change);
-  layout->addWidget(richEdit1_, 1);
-  layout->addWidget(SectionLabel("MessageAreaLbl", panel1));
-  richEdit2_ = TextSection("RichEdit2", panel1);
-  richEdit2_->setReadOnly(true);
-  richEdit2_->setFixedHeight(kMessageHeight);
-  QPalette red = richEdit2_->palette();
+  layout->addWidget(SectionLabel("codeLabel", codePanel));
+  codeEdit_ = TextSection("codeEdit", codePanel);
+  codeEdit_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(codeEdit_, &QWidget::customContextMenuRequested, this,
+          [this](QPoint pos) { codeContextMenu_->exec(codeEdit_->viewport()->mapToGlobal(pos)); });
+  connect(codeEdit_, &QPlainTextEdit::textChanged, this, &MainWindow::codeChanged);
+  layout->addWidget(codeEdit_, 1);
+  layout->addWidget(SectionLabel("messageLabel", codePanel));
+  messageView_ = TextSection("messageView", codePanel);
+  messageView_->setReadOnly(true);
+  messageView_->setFixedHeight(kMessageHeight);
+  QPalette red = messageView_->palette();
   red.setColor(QPalette::Text, Qt::red);
-  richEdit2_->setPalette(red);
-  layout->addWidget(richEdit2_);
-  return panel1;
+  messageView_->setPalette(red);
+  layout->addWidget(messageView_);
+  return codePanel;
 }
 
-QWidget* TForm1::CreateGraphicsPanel() {
-  auto* panel2 = new QWidget;
-  panel2->setObjectName(QStringLiteral("Panel2"));
-  auto* layout = new QVBoxLayout(panel2);
+QWidget* MainWindow::CreateGraphicsPanel() {
+  auto* graphicsPanel = new QWidget;
+  graphicsPanel->setObjectName(QStringLiteral("graphicsPanel"));
+  auto* layout = new QVBoxLayout(graphicsPanel);
   layout->setContentsMargins(0, 2, 4, 4);
   layout->setSpacing(2);
 
   auto* header = new QHBoxLayout;
-  header->addWidget(SectionLabel("GraphicsAreaLbl", panel2));
+  header->addWidget(SectionLabel("graphicsLabel", graphicsPanel));
   header->addStretch(1);
   QFont coordFont = font();
   coordFont.setPointSize(10);
-  coordXLbl_ = new QLabel(QStringLiteral("X: 0"), panel2);
-  coordXLbl_->setObjectName(QStringLiteral("CoordXLbl"));
-  coordYLbl_ = new QLabel(QStringLiteral("Y: 0"), panel2);
-  coordYLbl_->setObjectName(QStringLiteral("CoordYLbl"));
-  for (QLabel* label : {coordXLbl_, coordYLbl_}) {
+  coordXLabel_ = new QLabel(QStringLiteral("X: 0"), graphicsPanel);
+  coordXLabel_->setObjectName(QStringLiteral("coordXLabel"));
+  coordYLabel_ = new QLabel(QStringLiteral("Y: 0"), graphicsPanel);
+  coordYLabel_->setObjectName(QStringLiteral("coordYLabel"));
+  for (QLabel* label : {coordXLabel_, coordYLabel_}) {
     label->setFont(coordFont);
     label->setMinimumWidth(QFontMetrics(coordFont).horizontalAdvance(QStringLiteral("X: 00000")));
     header->addWidget(label);
   }
   layout->addLayout(header);
 
-  panel3_ = new DrawingPanel(*turtle_, panel2);
-  panel3_->setObjectName(QStringLiteral("Panel3"));
-  connect(panel3_, &DrawingPanel::Resized, this, &TForm1::Panel3Resize);
-  connect(panel3_, &DrawingPanel::MouseOverCanvas, this, &TForm1::Image1MouseMove);
-  layout->addWidget(panel3_, 1);
+  drawingPanel_ = new DrawingPanel(*turtle_, graphicsPanel);
+  drawingPanel_->setObjectName(QStringLiteral("drawingPanel"));
+  connect(drawingPanel_, &DrawingPanel::Resized, this, &MainWindow::drawingPanelResized);
+  connect(drawingPanel_, &DrawingPanel::MouseOverCanvas, this, &MainWindow::showCanvasCoordinates);
+  layout->addWidget(drawingPanel_, 1);
   layout->addWidget(CreatePalettePanel());
-  return panel2;
+  return graphicsPanel;
 }
 
-QWidget* TForm1::CreatePalettePanel() {
-  auto* panel4 = new QWidget;
-  panel4->setObjectName(QStringLiteral("Panel4"));
-  panel4->setFixedHeight(kPaletteHeight);
+QWidget* MainWindow::CreatePalettePanel() {
+  auto* paletteBar = new QWidget;
+  paletteBar->setObjectName(QStringLiteral("paletteBar"));
+  paletteBar->setFixedHeight(kPaletteHeight);
   QFont captionFont = font();
   captionFont.setPixelSize(11);
   captionFont.setBold(true);
   for (int i = 0; i < kPaletteButtons; ++i) {
-    auto* button = new TColorButton(QString::number(i), panel4);
-    button->setObjectName(QStringLiteral("ColorButton%1").arg(i));
+    auto* button = new ColorButton(QString::number(i), paletteBar);
+    button->setObjectName(QStringLiteral("colorButton%1").arg(i));
     button->setFont(captionFont);
     button->setGeometry(kPaletteLeft + kPaletteStep * i, 0, kPaletteButtonSize, kPaletteButtonSize);
     connect(button, &QPushButton::clicked, this, [this, i] { InsertPenColorCommand(i); });
     colorButtons_[i] = button;
   }
-  return panel4;
+  return paletteBar;
 }
 
-void TForm1::ColourPaletteButtons() {
+void MainWindow::ColourPaletteButtons() {
   for (int i = 0; i < kPaletteButtons; ++i) {
     const QColor colour(Palette()[std::size_t(i)]);
     colorButtons_[i]->SetBackColor(colour);
@@ -377,7 +377,7 @@ void TForm1::ColourPaletteButtons() {
 
 // ---------------------------------------------------------------- languages
 
-void TForm1::SetCaption(const char* control, CaptionTarget target, const QString& text) {
+void MainWindow::SetCaption(const char* control, CaptionTarget target, const QString& text) {
   const QString name = QLatin1StringView(control);
   switch (target) {
     case CaptionTarget::MenuTitle:
@@ -395,69 +395,67 @@ void TForm1::SetCaption(const char* control, CaptionTarget target, const QString
   }
 }
 
-void TForm1::UpdateTurtleCaption() {
+void MainWindow::UpdateTurtleCaption() {
   const Trilingual& caption = turtle_->Visible() ? HideTurtleCaption() : ShowTurtleCaption();
-  if (language_ >= 0 && language_ < kLanguageCount)
-    actions_.value(QStringLiteral("Baangstr1"))->setText(caption.In(language_));
+  actions_.value(QStringLiteral("turtleAction"))->setText(caption.In(language_));
 }
 
-void TForm1::ApplyLanguage(int index) {
-  language_ = index;
-  if (index < 0 || index >= kLanguageCount) return;
+void MainWindow::ApplyLanguage(Language language) {
+  language_ = language;
   for (const CaptionRow& row : MainWindowCaptions())
     for (const char* control : row.controls)
-      if (control) SetCaption(control, row.target, row.text.In(index));
+      if (control) SetCaption(control, row.target, row.text.In(language));
   UpdateTurtleCaption();
-  emit LanguageChanged(index);
+  emit LanguageChanged(language);
 }
 
-void TForm1::SwitchLanguage(int index) {
-  ApplyLanguage(index);
-  SwitchKeyboardLayout(index);
+void MainWindow::SwitchLanguage(Language language) {
+  ApplyLanguage(language);
+  SwitchKeyboardLayout(language);
 }
 
-void TForm1::Azrbaycan1Click() { SwitchLanguage(0); }
-void TForm1::Rusca1Click() { SwitchLanguage(1); }
-void TForm1::ngilisc1Click() { SwitchLanguage(2); }
+void MainWindow::useAzerbaijani() { SwitchLanguage(Language::Azerbaijani); }
+void MainWindow::useRussian() { SwitchLanguage(Language::Russian); }
+void MainWindow::useEnglish() { SwitchLanguage(Language::English); }
 
 // ------------------------------------------------------------------- files
 
-QString TForm1::CodeText() const {
+QString MainWindow::CodeText() const {
   // The raw text keeps no-break spaces; both kinds of separator are line
   // breaks of the code section.
-  QString text = richEdit1_->document()->toRawText();
+  QString text = codeEdit_->document()->toRawText();
   text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
   text.replace(QChar::LineSeparator, QLatin1Char('\n'));
   return text;
 }
 
-void TForm1::RichEdit1Change() { codeSaved_ = false; }
+void MainWindow::codeChanged() { codeSaved_ = false; }
 
-void TForm1::SetTitle(const QString& path) {
+void MainWindow::SetTitle(const QString& path) {
   setWindowTitle(path.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + path);
 }
 
-void TForm1::EmptyCodeAndMessages() {
+void MainWindow::EmptyCodeAndMessages() {
   {
     // Emptying is no edit of the program.
-    const QSignalBlocker blocker(richEdit1_);
-    richEdit1_->clear();
+    const QSignalBlocker blocker(codeEdit_);
+    codeEdit_->clear();
   }
-  richEdit2_->clear();
+  messageView_->clear();
 }
 
-void TForm1::ResetCanvas() {
+void MainWindow::ResetCanvas() {
   turtle_->ResetCanvas();
-  panel3_->ShowAll();
+  drawingPanel_->ShowAll();
 }
 
-QString TForm1::AskSavePath() {
+QString MainWindow::AskSavePath() {
   const QString path = dialogs_.GetSaveFileName(this, {kProgramFilter, QStringLiteral("tlv"), lastSaveName_});
   if (!path.isEmpty()) lastSaveName_ = path;
   return path;
 }
 
-bool TForm1::WriteProgram(const QString& path) {
+bool MainWindow::WriteProgram(const QString& path) {
   QString error;
   if (!WriteProgramFile(path, CodeText(), &error)) {
     dialogs_.Error(this, CannotWriteFileError().In(language_).arg(path, error));
@@ -469,7 +467,7 @@ bool TForm1::WriteProgram(const QString& path) {
   return true;
 }
 
-SaveOutcome TForm1::SaveChanges(bool ask) {
+SaveOutcome MainWindow::SaveChanges(bool ask) {
   if (codeSaved_) return SaveOutcome::Proceed;
   bool yes = true;
   if (ask) {
@@ -491,7 +489,7 @@ SaveOutcome TForm1::SaveChanges(bool ask) {
   return SaveOutcome::Proceed;
 }
 
-void TForm1::Yeniproqram1Click() {
+void MainWindow::newProgram() {
   if (SaveChanges(true) != SaveOutcome::Proceed) return;
   currentFileName_.clear();
   EmptyCodeAndMessages();
@@ -499,7 +497,7 @@ void TForm1::Yeniproqram1Click() {
   SetTitle(QString());
 }
 
-void TForm1::A1Click() {
+void MainWindow::openProgram() {
   if (SaveChanges(true) != SaveOutcome::Proceed) return;
   const QString path = dialogs_.GetOpenFileName(this, {kProgramFilter, QStringLiteral("tlv"), QString()});
   if (path.isEmpty()) return;
@@ -513,52 +511,52 @@ void TForm1::A1Click() {
   }
   ResetCanvas();
   currentFileName_ = path;
-  richEdit1_->setPlainText(text);
+  codeEdit_->setPlainText(text);
   SetTitle(path);
   codeSaved_ = true;
 }
 
-void TForm1::N1Click() { SaveChanges(false); }
+void MainWindow::saveProgram() { SaveChanges(false); }
 
-void TForm1::Saxlakimi1Click() {
+void MainWindow::saveProgramAs() {
   const QString path = AskSavePath();
   if (!path.isEmpty()) WriteProgram(path);
 }
 
-void TForm1::x1Click() { close(); }
+void MainWindow::exitProgram() { close(); }
 
 // ----------------------------------------------------------------- editing
 
-void TForm1::Gerial1Click() { richEdit1_->undo(); }
-void TForm1::Kr1Click() { richEdit1_->copy(); }
-void TForm1::Ks1Click() { richEdit1_->cut(); }
-void TForm1::Yapdr1Click() { richEdit1_->paste(); }
-void TForm1::Hamsnse1Click() { richEdit1_->selectAll(); }
+void MainWindow::undoEdit() { codeEdit_->undo(); }
+void MainWindow::copySelection() { codeEdit_->copy(); }
+void MainWindow::cutSelection() { codeEdit_->cut(); }
+void MainWindow::pasteClipboard() { codeEdit_->paste(); }
+void MainWindow::selectAllCode() { codeEdit_->selectAll(); }
 
-void TForm1::Uzaqladr1Click() {
-  QTextCursor cursor = richEdit1_->textCursor();
+void MainWindow::deleteSelection() {
+  QTextCursor cursor = codeEdit_->textCursor();
   cursor.removeSelectedText();
 }
 
-void TForm1::InsertPenColorCommand(int index) {
+void MainWindow::InsertPenColorCommand(int index) {
   const QString keyword = CommandSpelling(kPenColor, language_);
   const QString piece =
       keyword.isEmpty() ? QString() : keyword + QLatin1Char(' ') + QString::number(index) + QLatin1Char(' ');
-  QTextCursor cursor(richEdit1_->document());
-  cursor.setPosition(richEdit1_->textCursor().selectionStart());
+  QTextCursor cursor(codeEdit_->document());
+  cursor.setPosition(codeEdit_->textCursor().selectionStart());
   cursor.insertText(piece);
   // The caret goes to the beginning, as after the whole text was replaced.
-  richEdit1_->moveCursor(QTextCursor::Start);
-  richEdit1_->setFocus();
+  codeEdit_->moveCursor(QTextCursor::Start);
+  codeEdit_->setFocus();
 }
 
 // --------------------------------------------------------------------- run
 
-void TForm1::Button1Click() {
+void MainWindow::runProgram() {
   if (running_) return;
-  QAction* run = actions_.value(QStringLiteral("Bala1"));
+  QAction* run = actions_.value(QStringLiteral("runAction"));
   run->setEnabled(false);
-  richEdit2_->clear();
+  messageView_->clear();
   running_ = true;
   interpreter_->Start(SplitProgramLines(CodeText()));
   frameTicker_ = std::make_unique<FrameTicker>(kFramePeriod);
@@ -572,35 +570,35 @@ void TForm1::Button1Click() {
   if (exitAfterRun_) FinishExit();
 }
 
-void TForm1::ToolButton10Click() {
+void MainWindow::stopProgram() {
   interpreter_->Stop();
   if (waitLoop_) waitLoop_->quit();
 }
 
-void TForm1::AddMessage(const QString& line) {
+void MainWindow::AddMessage(const QString& line) {
   // During a run the lines are shown a frame at a time: appending to the
   // message section costs far more than most statements do.
   if (running_)
     pendingMessages_.append(line);
   else
-    richEdit2_->appendPlainText(line);
+    messageView_->appendPlainText(line);
 }
 
-void TForm1::ShowRunChanges() {
+void MainWindow::ShowRunChanges() {
   if (!pendingMessages_.isEmpty()) {
-    richEdit2_->appendPlainText(pendingMessages_.join(QLatin1Char('\n')));
+    messageView_->appendPlainText(pendingMessages_.join(QLatin1Char('\n')));
     pendingMessages_.clear();
   }
-  panel3_->ShowChanges();
+  drawingPanel_->ShowChanges();
 }
 
-void TForm1::ProcessPendingEvents() {
+void MainWindow::ProcessPendingEvents() {
   if (!frameTicker_ || !frameTicker_->TakeDue()) return;
   ShowRunChanges();
   QCoreApplication::processEvents();
 }
 
-void TForm1::Wait(int milliseconds) {
+void MainWindow::Wait(int milliseconds) {
   ShowRunChanges();
   if (milliseconds <= 0 || interpreter_->Halted()) return;
   // The window keeps repainting while the program waits, and Stop ends the
@@ -617,13 +615,13 @@ void TForm1::Wait(int milliseconds) {
 
 // ------------------------------------------------------------------ turtle
 
-void TForm1::Baangstr1Click() {
+void MainWindow::toggleTurtle() {
   turtle_->SetVisible(!turtle_->Visible());
   UpdateTurtleCaption();
-  panel3_->ShowChanges();
+  drawingPanel_->ShowChanges();
 }
 
-void TForm1::Panel3Resize(QSize size) {
+void MainWindow::drawingPanelResized(QSize size) {
   turtle_->SetPanelSize(size);
   // Only the first sizes, while the window is being laid out, centre the
   // turtle; later the drawing stays where it is.
@@ -633,15 +631,15 @@ void TForm1::Panel3Resize(QSize size) {
   }
 }
 
-void TForm1::Image1MouseMove(QPoint point) {
+void MainWindow::showCanvasCoordinates(QPoint point) {
   if (!interpreter_->Halted()) return;
-  coordXLbl_->setText(QStringLiteral("X: %1").arg(point.x()));
-  coordYLbl_->setText(QStringLiteral("Y: %1").arg(point.y()));
+  coordXLabel_->setText(QStringLiteral("X: %1").arg(point.x()));
+  coordYLabel_->setText(QStringLiteral("Y: %1").arg(point.y()));
 }
 
 // ---------------------------------------------------- picture and printing
 
-void TForm1::kilkimisaxla1Click() {
+void MainWindow::savePicture() {
   const QString path =
       dialogs_.GetSaveFileName(this, {kPictureFilter, QStringLiteral("jpg"), QStringLiteral("Telvaro1")});
   if (path.isEmpty()) return;
@@ -650,7 +648,7 @@ void TForm1::kilkimisaxla1Click() {
     dialogs_.Error(this, CannotWriteFileError().In(language_).arg(path, error));
 }
 
-void TForm1::apet1Click() {
+void MainWindow::printDrawing() {
   const std::unique_ptr<QPrinter> printer = dialogs_.DefaultPrinter();
   if (!printer) {
     dialogs_.Error(this, NoPrinterError().In(language_));
@@ -661,14 +659,14 @@ void TForm1::apet1Click() {
 
 // -------------------------------------------------------------- help, exit
 
-void TForm1::Proqramhaqqnda1Click() {
-  if (!form2_) return;
-  form2_->ShowAbout();
+void MainWindow::showAbout() {
+  if (!aboutWindow_) return;
+  aboutWindow_->ShowAbout();
   // Without a window manager nothing else gives the keyboard back.
   activateWindow();
 }
 
-bool TForm1::FormClose() {
+bool MainWindow::ConfirmExit() {
   const SaveOutcome saved = SaveChanges(true);
   if (saved == SaveOutcome::Failed) return false;
   if (saved == SaveOutcome::Proceed) currentFileName_.clear();
@@ -677,12 +675,12 @@ bool TForm1::FormClose() {
                       {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (exiting_) {
     event->accept();
     return;
   }
-  if (!FormClose()) {
+  if (!ConfirmExit()) {
     event->ignore();
     return;
   }
@@ -696,7 +694,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm1::FinishExit() {
+void MainWindow::FinishExit() {
   exiting_ = true;
   close();
 }

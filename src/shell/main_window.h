@@ -23,8 +23,8 @@ namespace telvaro {
 class DialogProvider;
 class DrawingPanel;
 class Interpreter;
-class TColorButton;
-class TForm2;
+class ColorButton;
+class AboutWindow;
 class Turtle;
 
 // What the save step leaves to its caller.
@@ -38,29 +38,29 @@ enum class SaveOutcome {
 // palette bar, menus and tool bars. It is the engine's host while a program
 // runs: between statements it repaints what changed, at most about 60 times
 // a second, and lets Stop and menu commands through.
-class TForm1 : public QMainWindow, public EngineHost {
+class MainWindow : public QMainWindow, public EngineHost {
   Q_OBJECT
 
  public:
   static constexpr int kPaletteButtons = 16;
 
-  explicit TForm1(DialogProvider& dialogs, QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(DialogProvider& dialogs, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The about window that the Help menu shows again.
-  void SetAboutWindow(TForm2* form2) { form2_ = form2; }
+  void SetAboutWindow(AboutWindow* aboutWindow) { aboutWindow_ = aboutWindow; }
   // The melody player that music statements use; silent until one is set.
   void SetMusicPort(MusicPort& port) { music_ = &port; }
 
   Interpreter& GetInterpreter() { return *interpreter_; }
   Turtle& GetTurtle() { return *turtle_; }
-  QPlainTextEdit* RichEdit1() const { return richEdit1_; }
-  QPlainTextEdit* RichEdit2() const { return richEdit2_; }
-  DrawingPanel* Panel3() const { return panel3_; }
-  TColorButton* ColorButton(int index) const { return colorButtons_[index]; }
+  QPlainTextEdit* codeEdit() const { return codeEdit_; }
+  QPlainTextEdit* messageView() const { return messageView_; }
+  DrawingPanel* drawingPanel() const { return drawingPanel_; }
+  ColorButton* paletteButton(int index) const { return colorButtons_[index]; }
   QAction* Action(const QString& name) const { return actions_.value(name); }
-  QLabel* CoordXLbl() const { return coordXLbl_; }
-  QLabel* CoordYLbl() const { return coordYLbl_; }
+  QLabel* coordXLabel() const { return coordXLabel_; }
+  QLabel* coordYLabel() const { return coordYLabel_; }
 
   const QString& CurrentFileName() const { return currentFileName_; }
   bool CodeSaved() const { return codeSaved_; }
@@ -68,47 +68,47 @@ class TForm1 : public QMainWindow, public EngineHost {
   // The code section's text, line breaks as "\n", exactly as typed.
   QString CodeText() const;
 
-  void ApplyLanguage(int index);
+  void ApplyLanguage(Language language);
   SaveOutcome SaveChanges(bool ask);
   void InsertPenColorCommand(int index);
 
   // EngineHost.
   void AddMessage(const QString& line) override;
   void ProcessPendingEvents() override;
-  int UiLanguage() const override { return language_; }
+  Language UiLanguage() const override { return language_; }
   void Wait(int milliseconds) override;
   MusicPort& Music() override { return *music_; }
 
  public slots:
   // File menu.
-  void Yeniproqram1Click();
-  void A1Click();
-  void N1Click();
-  void Saxlakimi1Click();
-  void x1Click();
-  void apet1Click();
-  void kilkimisaxla1Click();
+  void newProgram();
+  void openProgram();
+  void saveProgram();
+  void saveProgramAs();
+  void exitProgram();
+  void printDrawing();
+  void savePicture();
   // Edit menu and the code section's context menu.
-  void Gerial1Click();
-  void Kr1Click();
-  void Ks1Click();
-  void Yapdr1Click();
-  void Uzaqladr1Click();
-  void Hamsnse1Click();
+  void undoEdit();
+  void copySelection();
+  void cutSelection();
+  void pasteClipboard();
+  void deleteSelection();
+  void selectAllCode();
   // Run menu and tool bar.
-  void Button1Click();
-  void ToolButton10Click();
-  void Baangstr1Click();
+  void runProgram();
+  void stopProgram();
+  void toggleTurtle();
   // Languages.
-  void Azrbaycan1Click();
-  void Rusca1Click();
-  void ngilisc1Click();
+  void useAzerbaijani();
+  void useRussian();
+  void useEnglish();
   // Help menu.
-  void Proqramhaqqnda1Click();
+  void showAbout();
 
  signals:
   // After every language switch; other windows follow it.
-  void LanguageChanged(int index);
+  void LanguageChanged(Language language);
   void RunFinished();
 
  protected:
@@ -125,16 +125,16 @@ class TForm1 : public QMainWindow, public EngineHost {
 
   void SetCaption(const char* control, CaptionTarget target, const QString& text);
   void UpdateTurtleCaption();
-  void SwitchLanguage(int index);
+  void SwitchLanguage(Language language);
   void SetTitle(const QString& path);
   void EmptyCodeAndMessages();
   void ResetCanvas();
   QString AskSavePath();
   bool WriteProgram(const QString& path);
-  bool FormClose();
-  void Panel3Resize(QSize size);
-  void Image1MouseMove(QPoint point);
-  void RichEdit1Change();
+  bool ConfirmExit();
+  void drawingPanelResized(QSize size);
+  void showCanvasCoordinates(QPoint point);
+  void codeChanged();
   void FinishExit();
   // Shows the drawing and the messages of a run so far.
   void ShowRunChanges();
@@ -144,18 +144,18 @@ class TForm1 : public QMainWindow, public EngineHost {
   std::unique_ptr<Interpreter> interpreter_;
   SilentMusicPort silentMusic_;
   MusicPort* music_ = &silentMusic_;
-  TForm2* form2_ = nullptr;
+  AboutWindow* aboutWindow_ = nullptr;
 
   QHash<QString, QAction*> actions_;
-  QPlainTextEdit* richEdit1_ = nullptr;
-  QPlainTextEdit* richEdit2_ = nullptr;
-  QMenu* popupMenu1_ = nullptr;
-  DrawingPanel* panel3_ = nullptr;
-  QLabel* coordXLbl_ = nullptr;
-  QLabel* coordYLbl_ = nullptr;
-  TColorButton* colorButtons_[kPaletteButtons] = {};
+  QPlainTextEdit* codeEdit_ = nullptr;
+  QPlainTextEdit* messageView_ = nullptr;
+  QMenu* codeContextMenu_ = nullptr;
+  DrawingPanel* drawingPanel_ = nullptr;
+  QLabel* coordXLabel_ = nullptr;
+  QLabel* coordYLabel_ = nullptr;
+  ColorButton* colorButtons_[kPaletteButtons] = {};
 
-  int language_ = 0;
+  Language language_ = Language::Azerbaijani;
   QString currentFileName_;
   bool codeSaved_ = true;
   QString lastSaveName_ = QStringLiteral("Telvaro1");

@@ -112,7 +112,7 @@ TEST(Interpreter, VariablesKeepTheirOrderAndRoundedValues) {
   e.Run("variable x\nvariable y\nx = 7/2\ny = 2.5\nvariable z\nx = x+1");
   ASSERT_FALSE(e.interpreter.Failed());
   std::vector<std::pair<QString, double>> got;
-  for (const TVars* v : e.interpreter.Variables().InOrder()) got.emplace_back(v->Name(), v->value());
+  for (const Variable* v : e.interpreter.Variables().InOrder()) got.emplace_back(v->Name(), v->value());
   const std::vector<std::pair<QString, double>> want{{"y", 2}, {"z", 0}, {"x", 5}};
   EXPECT_EQ(got, want);
 }
@@ -208,21 +208,21 @@ TEST(Interpreter, ReportsInEachLanguage) {
        {"• qapanış mötərizəsi yazılmayıb", "• закрытая скобка не написано", "• close bracket is not written"}},
   };
   for (const Row& r : rows) {
-    for (int language = 0; language < 3; ++language) {
+    for (const Language language : kLanguages) {
       Engine e;
       e.Run(QString::fromUtf8(r.program), language);
       ASSERT_FALSE(e.host.messages.isEmpty()) << r.program;
-      EXPECT_EQ(e.host.messages.first(), QString::fromUtf8(r.line[std::size_t(language)]))
-          << r.program << " language " << language;
+      EXPECT_EQ(e.host.messages.first(), QString::fromUtf8(r.line[LanguageIndex(language)]))
+          << r.program << " language " << LanguageIndex(language);
     }
   }
 }
 
 TEST(Interpreter, LanguageIsReadWhenTheMessageIsMade) {
   Engine e;
-  e.host.language = 2;
+  e.host.language = Language::English;
   e.host.onEvents = [&e] {
-    if (e.host.messages.size() == 1) e.host.language = 1;
+    if (e.host.messages.size() == 1) e.host.language = Language::Russian;
   };
   e.interpreter.Run({QStringLiteral("repeat 2 [abc]")});
   EXPECT_EQ(e.host.messages, (QStringList{Quoted("abc", kNotWritten), Quoted("abc", "написано не правильно")}));

@@ -11,44 +11,44 @@ namespace telvaro {
 namespace {
 
 TEST(AboutWindow, HoldsTheProductPictureAndItsThreeLines) {
-  TForm2 form2;
-  EXPECT_EQ(form2.size(), QSize(547, 270));
-  EXPECT_EQ(form2.windowTitle(), QString());
-  const auto text = [&](const char* name) { return form2.findChild<QLabel*>(QLatin1StringView(name))->text(); };
-  EXPECT_EQ(text("Label2"), QStringLiteral("Telvaro"));
-  EXPECT_EQ(text("Label3"), QStringLiteral("Versiya 2.1 (beta 5)"));
-  EXPECT_EQ(text("Label4"), QString::fromUtf8("Məktəblilər üçün proqramlaşdırma mühiti"));
-  const QLabel* image1 = form2.findChild<QLabel*>(QStringLiteral("Image1"));
-  EXPECT_EQ(image1->size(), QSize(240, 240));
-  EXPECT_FALSE(image1->pixmap().isNull());
+  AboutWindow aboutWindow;
+  EXPECT_EQ(aboutWindow.size(), QSize(547, 270));
+  EXPECT_EQ(aboutWindow.windowTitle(), QString());
+  const auto text = [&](const char* name) { return aboutWindow.findChild<QLabel*>(QLatin1StringView(name))->text(); };
+  EXPECT_EQ(text("nameLabel"), QStringLiteral("Telvaro"));
+  EXPECT_EQ(text("versionLabel"), QStringLiteral("Versiya 2.1 (beta 5)"));
+  EXPECT_EQ(text("mottoLabel"), QString::fromUtf8("Məktəblilər üçün proqramlaşdırma mühiti"));
+  const QLabel* productPicture = aboutWindow.findChild<QLabel*>(QStringLiteral("Image1"));
+  EXPECT_EQ(productPicture->size(), QSize(240, 240));
+  EXPECT_FALSE(productPicture->pixmap().isNull());
 }
 
 TEST(AboutWindow, TheSplashClosesOnItsTimer) {
-  TForm2 form2;
-  EXPECT_TRUE(form2.Timer1()->isActive());
-  EXPECT_EQ(form2.Timer1()->interval(), TForm2::kSplashMilliseconds);
-  form2.Timer1()->start(50);
-  form2.ShowSplash();
-  EXPECT_FALSE(form2.isVisible());
-  EXPECT_FALSE(form2.Timer1()->isActive());
+  AboutWindow aboutWindow;
+  EXPECT_TRUE(aboutWindow.splashTimer()->isActive());
+  EXPECT_EQ(aboutWindow.splashTimer()->interval(), AboutWindow::kSplashMilliseconds);
+  aboutWindow.splashTimer()->start(50);
+  aboutWindow.ShowSplash();
+  EXPECT_FALSE(aboutWindow.isVisible());
+  EXPECT_FALSE(aboutWindow.splashTimer()->isActive());
 }
 
 TEST(AboutWindow, EscapeClosesTheSplashAtOnceAndItsTimerCannotCloseTheAboutDialogLater) {
-  TForm2 form2;
-  QTimer::singleShot(10, &form2, [&] { QTest::keyClick(&form2, Qt::Key_Escape); });
-  form2.ShowSplash();
-  EXPECT_FALSE(form2.isVisible());
-  EXPECT_FALSE(form2.Timer1()->isActive());
+  AboutWindow aboutWindow;
+  QTimer::singleShot(10, &aboutWindow, [&] { QTest::keyClick(&aboutWindow, Qt::Key_Escape); });
+  aboutWindow.ShowSplash();
+  EXPECT_FALSE(aboutWindow.isVisible());
+  EXPECT_FALSE(aboutWindow.splashTimer()->isActive());
 
   bool openAfterTheSplashTime = false;
-  QTimer::singleShot(TForm2::kSplashMilliseconds + 200, [&] {
-    openAfterTheSplashTime = form2.isVisible();
-    form2.close();
+  QTimer::singleShot(AboutWindow::kSplashMilliseconds + 200, [&] {
+    openAfterTheSplashTime = aboutWindow.isVisible();
+    aboutWindow.close();
   });
-  form2.ShowAbout();
+  aboutWindow.ShowAbout();
   EXPECT_TRUE(openAfterTheSplashTime);
-  EXPECT_TRUE(form2.windowFlags().testFlag(Qt::WindowTitleHint));
-  EXPECT_TRUE(form2.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_TRUE(aboutWindow.windowFlags().testFlag(Qt::WindowTitleHint));
+  EXPECT_TRUE(aboutWindow.windowFlags().testFlag(Qt::WindowCloseButtonHint));
 }
 
 }  // namespace

@@ -11,15 +11,15 @@ namespace telvaro {
 namespace {
 
 // Counts its own paint events.
-class CountingButton : public TColorButton {
+class CountingButton : public ColorButton {
  public:
-  using TColorButton::TColorButton;
+  using ColorButton::ColorButton;
   int paints = 0;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     ++paints;
-    TColorButton::paintEvent(event);
+    ColorButton::paintEvent(event);
   }
 };
 
@@ -53,7 +53,7 @@ class ColorButtonTest : public ::testing::Test {
 };
 
 TEST_F(ColorButtonTest, StartsWithTheSystemButtonColours) {
-  TColorButton fresh;
+  ColorButton fresh;
   EXPECT_EQ(fresh.BackColor(), fresh.palette().color(QPalette::Button));
   EXPECT_EQ(fresh.ForeColor(), fresh.palette().color(QPalette::ButtonText));
   EXPECT_EQ(fresh.HoverColor(), fresh.palette().color(QPalette::Button));

@@ -6,10 +6,9 @@ namespace telvaro {
 namespace {
 
 TEST(KeyboardLayout, LanguagesUseTheirXkbLayouts) {
-  EXPECT_EQ(LayoutNameForLanguage(0), QStringLiteral("az"));
-  EXPECT_EQ(LayoutNameForLanguage(1), QStringLiteral("ru"));
-  EXPECT_EQ(LayoutNameForLanguage(2), QStringLiteral("us"));
-  EXPECT_EQ(LayoutNameForLanguage(3), QString());
+  EXPECT_EQ(LayoutNameForLanguage(Language::Azerbaijani), QStringLiteral("az"));
+  EXPECT_EQ(LayoutNameForLanguage(Language::Russian), QStringLiteral("ru"));
+  EXPECT_EQ(LayoutNameForLanguage(Language::English), QStringLiteral("us"));
 }
 
 TEST(KeyboardLayout, GroupsAreFoundByName) {

@@ -39,9 +39,9 @@ bool CanvasIsWhite(Turtle& turtle) {
 using FilesTest = ShellTest;
 
 TEST_F(FilesTest, AfterStartNothingAsksAboutSaving) {
-  Trigger("Yeniproqram1");
+  Trigger("newAction");
   dialogs.openAnswers = {QString()};
-  Trigger("A1");
+  Trigger("openAction");
   dialogs.askAnswers = {kNo};
   EXPECT_FALSE(form->close());
   EXPECT_EQ(dialogs.QuestionTexts(), QStringList{QString::fromUtf8("Proqramdan çıxmaq istəyirsinizmi?")});
@@ -50,16 +50,16 @@ TEST_F(FilesTest, AfterStartNothingAsksAboutSaving) {
 }
 
 TEST_F(FilesTest, DecliningTheSaveQuestionEmptiesEverythingAndWritesNothing) {
-  form->ngilisc1Click();
+  form->useEnglish();
   Run(QStringLiteral("pendown forward 50 abc"));
-  ASSERT_FALSE(form->RichEdit2()->toPlainText().isEmpty());
+  ASSERT_FALSE(form->messageView()->toPlainText().isEmpty());
   dialogs.askAnswers = {kNo};
-  Trigger("Yeniproqram1");
+  Trigger("newAction");
   ASSERT_EQ(dialogs.questions.size(), 1u);
   EXPECT_EQ(dialogs.questions[0].message, QStringLiteral("Do you want save the code?"));
   EXPECT_EQ(dialogs.questions[0].captions, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
   EXPECT_EQ(Code(), QString());
-  EXPECT_EQ(form->RichEdit2()->toPlainText(), QString());
+  EXPECT_EQ(form->messageView()->toPlainText(), QString());
   EXPECT_TRUE(CanvasIsWhite(form->GetTurtle()));
   EXPECT_TRUE(dialogs.saveRequests.empty());
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -71,7 +71,7 @@ TEST_F(FilesTest, YesWithoutAFileSavesThroughTheDialogThenNewForgetsTheName) {
   const QString path = Path(QStringLiteral("square.tlv"));
   dialogs.askAnswers = {kYes};
   dialogs.saveAnswers = {path};
-  Trigger("Yeniproqram1");
+  Trigger("newAction");
   ASSERT_EQ(dialogs.saveRequests.size(), 1u);
   EXPECT_EQ(dialogs.saveRequests[0].initialName, QStringLiteral("Telvaro1"));
   EXPECT_EQ(dialogs.saveRequests[0].filter, QStringLiteral("Telvaro file (*.tlv)"));
@@ -87,17 +87,17 @@ TEST_F(FilesTest, SaveNamesTheFileInTheTitleAndTheDialogOffersTheLastName) {
   Type(QStringLiteral("forward 1"));
   const QString path = Path(QStringLiteral("a.tlv"));
   dialogs.saveAnswers = {path};
-  Trigger("N1");
+  Trigger("saveAction");
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + path);
   EXPECT_EQ(form->CurrentFileName(), path);
   EXPECT_TRUE(form->CodeSaved());
   Type(QStringLiteral(" right 2"));
   EXPECT_FALSE(form->CodeSaved());
-  Trigger("N1");  // the file is known: no dialog
+  Trigger("saveAction");  // the file is known: no dialog
   EXPECT_EQ(dialogs.saveRequests.size(), 1u);
   EXPECT_EQ(Bytes(path), Utf16File(u"forward 1 right 2"));
   dialogs.saveAnswers = {QString()};
-  Trigger("Saxlakimi1");
+  Trigger("saveAsAction");
   EXPECT_EQ(dialogs.saveRequests.back().initialName, path);
 }
 
@@ -105,7 +105,7 @@ TEST_F(FilesTest, CancellingTheSaveDialogDuringNewKeepsEverything) {
   Type(QStringLiteral("forward 10"));
   dialogs.askAnswers = {kYes};
   dialogs.saveAnswers = {QString()};
-  Trigger("Yeniproqram1");
+  Trigger("newAction");
   EXPECT_EQ(Code(), QStringLiteral("forward 10"));
   EXPECT_FALSE(form->CodeSaved());
   EXPECT_EQ(form->CurrentFileName(), QString());
@@ -116,11 +116,11 @@ TEST_F(FilesTest, DecliningDuringOpenAndCancellingTheOpenDialogKeepsTheOldName) 
   const QString path = Path(QStringLiteral("old.tlv"));
   WriteBytes(path, Utf16File(u"forward 5"));
   dialogs.openAnswers = {path};
-  Trigger("A1");
+  Trigger("openAction");
   Type(QStringLiteral("x"));
   dialogs.askAnswers = {kNo};
   dialogs.openAnswers = {QString()};
-  Trigger("A1");
+  Trigger("openAction");
   EXPECT_EQ(Code(), QString());
   EXPECT_EQ(form->CurrentFileName(), path);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + path);
@@ -130,9 +130,9 @@ TEST_F(FilesTest, SaveWithoutChangesWritesNothingEvenWhenTheFileIsGone) {
   const QString path = Path(QStringLiteral("gone.tlv"));
   WriteBytes(path, Utf16File(u"forward 5"));
   dialogs.openAnswers = {path};
-  Trigger("A1");
+  Trigger("openAction");
   ASSERT_TRUE(QFile::remove(path));
-  Trigger("N1");
+  Trigger("saveAction");
   EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -140,10 +140,10 @@ TEST_F(FilesTest, SaveAsWritesAlsoWithoutChanges) {
   const QString first = Path(QStringLiteral("first.tlv"));
   WriteBytes(first, Utf16File(u"home"));
   dialogs.openAnswers = {first};
-  Trigger("A1");
+  Trigger("openAction");
   const QString second = Path(QStringLiteral("second.tlv"));
   dialogs.saveAnswers = {second};
-  Trigger("Saxlakimi1");
+  Trigger("saveAsAction");
   EXPECT_EQ(Bytes(second), Utf16File(u"home"));
   EXPECT_EQ(form->CurrentFileName(), second);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + second);
@@ -169,7 +169,7 @@ TEST_F(FilesTest, ProgramFileBytes) {
     const QString path = Path(QLatin1StringView(c.name) + QStringLiteral(".tlv"));
     SetCode(c.code);
     dialogs.saveAnswers = {path};
-    Trigger("Saxlakimi1");
+    Trigger("saveAsAction");
     EXPECT_EQ(Bytes(path).toHex(' '), c.bytes.toHex(' '));
   }
 }
@@ -192,12 +192,12 @@ TEST_F(FilesTest, OpenReadsUtf8AndLineFeedFilesAndSavesThemAsUtf16WithCrLf) {
     const QString path = Path(QLatin1StringView(c.name) + QStringLiteral(".tlv"));
     WriteBytes(path, c.bytes);
     dialogs.openAnswers = {path};
-    Trigger("A1");
+    Trigger("openAction");
     EXPECT_EQ(Code(), c.code);
     EXPECT_TRUE(form->CodeSaved());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + path);
     dialogs.saveAnswers = {path};
-    Trigger("Saxlakimi1");
+    Trigger("saveAsAction");
     QString expected = c.code;
     expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     EXPECT_EQ(Bytes(path), Utf16File(reinterpret_cast<const char16_t*>(expected.utf16())));
@@ -212,7 +212,7 @@ TEST_F(FilesTest, OpenResetsTheCanvasAndAnUnreadableFileChangesNothing) {
   const QString saved = Path(QStringLiteral("kept.tlv"));
   dialogs.saveAnswers = {saved};
   dialogs.openAnswers = {Path(QStringLiteral("missing.tlv"))};
-  Trigger("A1");
+  Trigger("openAction");
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(Path(QStringLiteral("missing.tlv"))));
   EXPECT_FALSE(CanvasIsWhite(form->GetTurtle()));
@@ -221,7 +221,7 @@ TEST_F(FilesTest, OpenResetsTheCanvasAndAnUnreadableFileChangesNothing) {
   const QString other = Path(QStringLiteral("other.tlv"));
   WriteBytes(other, Utf16File(u"home"));
   dialogs.openAnswers = {other};
-  Trigger("A1");
+  Trigger("openAction");
   EXPECT_TRUE(CanvasIsWhite(form->GetTurtle()));
   EXPECT_EQ(Code(), QStringLiteral("home"));
 }
@@ -231,7 +231,7 @@ TEST_F(FilesTest, AFailedWriteIsReportedAndStopsTheCommand) {
   const QString path = Path(QStringLiteral("no such folder/p.tlv"));
   dialogs.askAnswers = {kYes};
   dialogs.saveAnswers = {path};
-  Trigger("Yeniproqram1");
+  Trigger("newAction");
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(path));
   EXPECT_EQ(Code(), QStringLiteral("forward 10"));
@@ -270,11 +270,11 @@ TEST_F(FilesTest, AWriteThatFailsHalfwayKeepsTheOldFile) {
   const QByteArray old = Utf16File(u"pendown repeat 4 [forward 100 right 90]");
   WriteBytes(path, old);
   dialogs.openAnswers = {path};
-  Trigger("A1");
+  Trigger("openAction");
   Type(QString(20000, QLatin1Char('x')));
   {
     const FileSizeLimit limit(4096);
-    Trigger("N1");
+    Trigger("saveAction");
   }
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_EQ(Bytes(path), old);
@@ -290,10 +290,10 @@ TEST_F(FilesTest, SaveOnAFullDiskKeepsTheFileSaysWhyAndExitStillAsks) {
   const QByteArray old = Utf16File(u"forward 10");
   WriteBytes(path, old);
   dialogs.openAnswers = {path};
-  Trigger("A1");
+  Trigger("openAction");
   Type(QStringLiteral("0"));
   disk.Fill();
-  QTest::keyClick(form->RichEdit1(), Qt::Key_S, Qt::ControlModifier);
+  QTest::keyClick(form->codeEdit(), Qt::Key_S, Qt::ControlModifier);
 
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(path)) << dialogs.errors[0].toStdString();
@@ -313,12 +313,12 @@ TEST_F(FilesTest, OpenReadsOnlyRegularFiles) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   Type(QStringLiteral("forward 10"));
   dialogs.saveAnswers = {Path(QStringLiteral("kept.tlv"))};
-  Trigger("N1");
+  Trigger("saveAction");
   const QStringList notPrograms{fifo, dir.path(), QStringLiteral("/dev/zero")};
   for (const QString& path : notPrograms) {
     dialogs.errors.clear();
     dialogs.openAnswers = {path};
-    Trigger("A1");
+    Trigger("openAction");
     ASSERT_EQ(dialogs.errors.size(), 1) << path.toStdString();
     EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("not a regular file"))) << dialogs.errors[0].toStdString();
     EXPECT_EQ(Code(), QStringLiteral("forward 10"));

@@ -35,7 +35,7 @@ TEST_F(PictureTest, SaveAsPictureWritesTheVisiblePartOfTheCanvas) {
   Run(QStringLiteral("go 30,30 pendown go 130,30 penup go 1500,30 pendown go 1500,300"));
   const QString path = Path(QStringLiteral("Telvaro1.jpg"));
   dialogs.saveAnswers = {path};
-  Trigger("kilkimisaxla1");
+  Trigger("savePictureAction");
   ASSERT_EQ(dialogs.saveRequests.size(), 1u);
   EXPECT_EQ(dialogs.saveRequests[0].initialName, QStringLiteral("Telvaro1"));
   EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, QStringLiteral("jpg"));
@@ -44,7 +44,7 @@ TEST_F(PictureTest, SaveAsPictureWritesTheVisiblePartOfTheCanvas) {
 
   const QImage picture = DecodeWithDjpeg(path);
   ASSERT_FALSE(picture.isNull());
-  const QSize panel = form->Panel3()->size();
+  const QSize panel = form->drawingPanel()->size();
   ASSERT_LT(panel.width(), 1500);
   EXPECT_EQ(picture.size(), panel);
   EXPECT_LT(qGray(picture.pixel(80, 30)), 100);  // the short line
@@ -53,14 +53,14 @@ TEST_F(PictureTest, SaveAsPictureWritesTheVisiblePartOfTheCanvas) {
 
 TEST_F(PictureTest, CancellingThePictureDialogWritesNothing) {
   dialogs.saveAnswers = {QString()};
-  Trigger("kilkimisaxla1");
+  Trigger("savePictureAction");
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST_F(PictureTest, APictureThatCannotBeWrittenIsReported) {
   const QString path = Path(QStringLiteral("missing folder/p.jpg"));
   dialogs.saveAnswers = {path};
-  Trigger("kilkimisaxla1");
+  Trigger("savePictureAction");
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(path));
 }
@@ -72,7 +72,7 @@ TEST_F(PictureTest, APictureOnAFullDiskKeepsTheOldFile) {
   disk.Fill();
   Run(QStringLiteral("pendown forward 100"));
   dialogs.saveAnswers = {path};
-  Trigger("kilkimisaxla1");
+  Trigger("savePictureAction");
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(path));
   EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("No space left on device"))) << dialogs.errors[0].toStdString();
@@ -88,7 +88,7 @@ TEST_F(PictureTest, PrintWritesOneLandscapePageTitledQrafik) {
     return printer;
   };
   Run(QStringLiteral("pendown repeat 4 [forward 100 right 90]"));
-  Trigger("apet1");
+  Trigger("printAction");
   EXPECT_TRUE(dialogs.errors.isEmpty());
   const QString info = PdfInfo(pdf);
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Qrafik\\n")))) << info.toStdString();
@@ -99,8 +99,8 @@ TEST_F(PictureTest, PrintWritesOneLandscapePageTitledQrafik) {
 }
 
 TEST_F(PictureTest, PrintWithoutAPrinterSaysSo) {
-  form->ngilisc1Click();
-  Trigger("apet1");
+  form->useEnglish();
+  Trigger("printAction");
   EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("No printer is installed.")});
 }
 

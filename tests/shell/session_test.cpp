@@ -33,21 +33,21 @@ TEST_F(SessionTest, APupilsSessionInEachLanguage) {
     const char* saveQuestion;
   };
   const Case cases[] = {
-      {"ToolButton12", "Kodu yadda saxlamaq istəyirsiniz?"},
-      {"ToolButton13", "Вы хотите сохранить код?"},
-      {"ToolButton14", "Do you want save the code?"},
+      {"azerbaijaniButton", "Kodu yadda saxlamaq istəyirsiniz?"},
+      {"russianButton", "Вы хотите сохранить код?"},
+      {"englishButton", "Do you want save the code?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
     const QString name = QLatin1StringView(c.language);
     QTest::mouseClick(form->findChild<QToolButton*>(name), Qt::LeftButton);
     dialogs = FakeDialogs();
-    form->RichEdit1()->setFocus();
-    QTest::keyClicks(form->RichEdit1(), QLatin1StringView(kProgram));
+    form->codeEdit()->setFocus();
+    QTest::keyClicks(form->codeEdit(), QLatin1StringView(kProgram));
     QTest::keyClick(form.get(), Qt::Key_F9);
     const int drawn = DarkPixels(form->GetTurtle());
     EXPECT_GT(drawn, 2000);  // 36 lines of 100 pixels, crossing each other
-    EXPECT_EQ(form->RichEdit2()->toPlainText(), QString());
+    EXPECT_EQ(form->messageView()->toPlainText(), QString());
 
     const QString program = Path(name + QStringLiteral(".tlv"));
     dialogs.saveAnswers = {program};
@@ -55,22 +55,22 @@ TEST_F(SessionTest, APupilsSessionInEachLanguage) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + program);
 
     QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(form->RichEdit1()->toPlainText(), QString());
+    EXPECT_EQ(form->codeEdit()->toPlainText(), QString());
     EXPECT_EQ(DarkPixels(form->GetTurtle()), 0);
 
     dialogs.openAnswers = {program};
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(form->RichEdit1()->toPlainText(), QLatin1StringView(kProgram));
+    EXPECT_EQ(form->codeEdit()->toPlainText(), QLatin1StringView(kProgram));
     QTest::keyClick(form.get(), Qt::Key_F9);
     EXPECT_EQ(DarkPixels(form->GetTurtle()), drawn);
 
     const QString picture = Path(name + QStringLiteral(".jpg"));
     dialogs.saveAnswers = {picture};
-    form->Action(QStringLiteral("kilkimisaxla1"))->trigger();
+    form->Action(QStringLiteral("savePictureAction"))->trigger();
     QProcess djpeg;
     djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), picture});
     ASSERT_TRUE(djpeg.waitForFinished(10000));
-    EXPECT_EQ(QImage::fromData(djpeg.readAllStandardOutput(), "PPM").size(), form->Panel3()->size());
+    EXPECT_EQ(QImage::fromData(djpeg.readAllStandardOutput(), "PPM").size(), form->drawingPanel()->size());
 
     const QString pdf = Path(name + QStringLiteral(".pdf"));
     dialogs.printer = [pdf] {
@@ -84,7 +84,7 @@ TEST_F(SessionTest, APupilsSessionInEachLanguage) {
     EXPECT_TRUE(dialogs.errors.isEmpty());
 
     // Edited and left for the next language: New asks in this one.
-    QTest::keyClicks(form->RichEdit1(), QStringLiteral(" "));
+    QTest::keyClicks(form->codeEdit(), QStringLiteral(" "));
     dialogs.askAnswers = {QMessageBox::Cancel};
     QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(dialogs.QuestionTexts(), QStringList{QString::fromUtf8(c.saveQuestion)});

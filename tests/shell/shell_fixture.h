@@ -84,7 +84,7 @@ class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    form = std::make_unique<TForm1>(dialogs);
+    form = std::make_unique<MainWindow>(dialogs);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   }
@@ -94,17 +94,17 @@ class ShellTest : public ::testing::Test {
   }
 
   QString Path(const QString& name) const { return dir.filePath(name); }
-  QString Code() const { return form->RichEdit1()->toPlainText(); }
+  QString Code() const { return form->codeEdit()->toPlainText(); }
   // An edit of the program, as typing makes it.
-  void Type(const QString& text) { form->RichEdit1()->insertPlainText(text); }
+  void Type(const QString& text) { form->codeEdit()->insertPlainText(text); }
   void SetCode(const QString& text) {
-    form->RichEdit1()->selectAll();
-    form->RichEdit1()->insertPlainText(text);
+    form->codeEdit()->selectAll();
+    form->codeEdit()->insertPlainText(text);
   }
   void Trigger(const char* action) { form->Action(QLatin1StringView(action))->trigger(); }
   void Run(const QString& code) {
     SetCode(code);
-    form->Button1Click();
+    form->runProgram();
   }
   static QByteArray Bytes(const QString& path) {
     QFile file(path);
@@ -118,7 +118,7 @@ class ShellTest : public ::testing::Test {
 
   QTemporaryDir dir;
   FakeDialogs dialogs;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 }  // namespace telvaro::testing

@@ -38,13 +38,13 @@ class TestHost : public EngineHost {
     ++eventRounds;
     if (onEvents) onEvents();
   }
-  int UiLanguage() const override { return language; }
+  Language UiLanguage() const override { return language; }
   void TurtleVisibilityChanged(bool visible) override { visibility.push_back(visible); }
   void Wait(int milliseconds) override { waits.push_back(milliseconds); }
   MusicPort& Music() override { return music; }
 
   QStringList messages;
-  int language = 2;
+  Language language = Language::English;
   int eventRounds = 0;
   std::function<void()> onEvents;
   std::vector<int> waits;
@@ -59,7 +59,7 @@ struct Engine {
     turtle.ResetCanvas();
   }
   // Runs the program; `program` lines are separated by "\n".
-  void Run(const QString& program, int language = 2) {
+  void Run(const QString& program, Language language = Language::English) {
     host.language = language;
     host.messages.clear();
     interpreter.Run(program.split(u'\n'));
