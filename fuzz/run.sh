@@ -8,9 +8,9 @@ seconds=${1:-60}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTELVARO_FUZZ=ON -DTELVARO_SANITIZE=ON -DTELVARO_GUI=OFF -DTELVARO_TESTS=OFF
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_evaluator fuzz_program
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_evaluator fuzz_program fuzz_rtf
 
-for target in fuzz_evaluator fuzz_program; do
+for target in fuzz_evaluator fuzz_program fuzz_rtf; do
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
   cp -n fuzz/seeds/$target/* "$corpus"/ 2>/dev/null || true
