@@ -7,9 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 
+bash tools/install-deps.sh dev
+
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_GUI=ON -DTELVARO_TESTS=OFF -DTELVARO_BENCH=ON >/dev/null
 cmake --build build-bench --target telvaro-run evaluator_bench gui_bench >/dev/null
-runner=build-bench/src/runner/telvaro-run
+runner=build-bench/bin/telvaro-run
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

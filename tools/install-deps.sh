@@ -1,15 +1,34 @@
 #!/usr/bin/env bash
-# Installs, as root on Debian 12, every package that building, testing and
-# running Telvaro need. Does nothing when all are present.
+# Installs, as root on Debian 12, the packages Telvaro needs; does nothing
+# when they are all present.
+#   tools/install-deps.sh [run|test|dev]
+#     run   building and running the application and the runner (default)
+#     test  run, plus what the tests and the screenshots add
+#     dev   test, plus what fuzzing and the benchmarks add
 set -euo pipefail
+level=${1:-run}
 
-packages=(
-  cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
-  qt6-base-dev libjpeg-dev libpng-dev libfluidsynth-dev timgm6mb-soundfont libasound2-dev
-  libx11-dev libxkbfile-dev libxtst-dev x11-xkb-utils xkb-data xvfb xauth x11-apps x11-utils xdotool
-  imagemagick sox libjpeg-turbo-progs poppler-utils fonts-dejavu-core fonts-oflb-euterpe
-  clang libclang-rt-14-dev time
+run=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev libjpeg-dev libpng-dev libx11-dev
+  libfluidsynth-dev libasound2-dev timgm6mb-soundfont
+  fonts-dejavu-core
 )
+test=(
+  libgtest-dev
+  libjpeg-turbo-progs poppler-utils python3 python3-mido
+  xvfb xauth xdotool imagemagick
+)
+dev=(
+  clang libclang-rt-14-dev libbenchmark-dev time
+)
+
+case $level in
+  run) packages=("${run[@]}") ;;
+  test) packages=("${run[@]}" "${test[@]}") ;;
+  dev) packages=("${run[@]}" "${test[@]}" "${dev[@]}") ;;
+  *) echo "usage: $0 [run|test|dev]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,10 +2,13 @@
 # Screenshots of the desktop application under a virtual X server: the
 # splash, the main window after start-up and the window after a program ran.
 #   tools/screenshot.sh [-b TELVARO_BINARY] [-p PROGRAM_TEXT] OUTPUT_DIR
-# Writes OUTPUT_DIR/splash.png, main.png and run.png.
+# Writes OUTPUT_DIR/splash.png, main.png and run.png. Without -b it builds
+# and uses build/bin/telvaro, the build of tools/start.sh.
 set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
 
-binary=build-gui/src/shell/telvaro
+default_binary=$root/build/bin/telvaro
+binary=$default_binary
 program='pendown repeat 4 [forward 100 right 90]'
 while getopts b:p: option; do
   case $option in
@@ -18,6 +21,11 @@ shift $((OPTIND - 1))
 [ $# -eq 1 ] || { echo "usage: $0 [-b binary] [-p program] output_dir" >&2; exit 2; }
 out=$1
 mkdir -p "$out"
+
+if [ -z "${TELVARO_SCREENSHOT_INNER:-}" ] && [ "$binary" = "$default_binary" ]; then
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$root/build" --target telvaro >/dev/null
+fi
 
 if [ -z "${TELVARO_SCREENSHOT_INNER:-}" ]; then
   export TELVARO_SCREENSHOT_INNER=1

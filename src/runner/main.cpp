@@ -15,7 +15,7 @@
 #include "interpreter/engine_host.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/program_file.h"
-#include "music/runner_music.h"
+#include "runner/runner_music.h"
 #include "turtle/jpeg_export.h"
 #include "turtle/turtle.h"
 

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "music/melody.h"
-#include "music/runner_music.h"
 
 #include "recording.h"
 
@@ -17,19 +16,9 @@ namespace telvaro {
 namespace {
 
 using testing::Clock;
+using testing::ExpectSpacing;
 using testing::MillisecondsSince;
 using testing::Words;
-
-// A wait may end late when the machine is busy, never early. Spacing is
-// checked tightly from below (1 ms for whole-millisecond time stamps) and
-// with room for a late wake-up from above.
-constexpr qint64 kEarlyMs = 1;
-constexpr qint64 kLateMs = 40;
-
-void ExpectSpacing(qint64 from, qint64 to, qint64 expected) {
-  EXPECT_GE(to - from, expected - kEarlyMs);
-  EXPECT_LE(to - from, expected + kLateMs);
-}
 
 constexpr quint32 On(int note) { return 0x007F0090u | quint32(note) << 8; }
 constexpr quint32 Off(int note) { return 0x007F0080u | quint32(note) << 8; }
@@ -165,62 +154,6 @@ TEST_F(Playback, UnreadableFilesPlayNothing) {
   noFolder.WaitUntilFinished();
   EXPECT_TRUE(sink_.Events().empty());
   EXPECT_TRUE(port_.MelodyPath(QStringLiteral("../a.tlm")).isEmpty());
-}
-
-class RunnerMusicTest : public ::testing::Test {
- protected:
-  void WriteMelody(const QString& name, const QByteArray& bytes) {
-    QFile file(dir_.filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
-  QStringList LogLines() const {
-    QFile file(log_);
-    if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("<no log>")};
-    return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  }
-  static QString Word(const QString& line) { return line.section(QLatin1Char(' '), 1); }
-
-  QTemporaryDir dir_;
-  QString log_ = dir_.filePath(QStringLiteral("midi.log"));
-};
-
-TEST_F(RunnerMusicTest, WaitsForTheMelodyAndLogsEveryMessage) {
-  WriteMelody(QStringLiteral("Song.tlm"), "60r700r762r7");  // 50 ms each at 120
-  {
-    RunnerMusic music(dir_.path(), log_);
-    EXPECT_EQ(music.Folder(), dir_.path());
-    EXPECT_TRUE(music.MelodyPath(QStringLiteral("../Song.tlm")).isEmpty());
-    music.Play(music.MelodyPath(QStringLiteral("Song.tlm")), 120);
-    EXPECT_TRUE(music.Finish(true, nullptr));
-  }
-  const QStringList lines = LogLines();
-  ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(Word(lines[0]), QStringLiteral("0x007F3C90"));
-  EXPECT_EQ(Word(lines[1]), QStringLiteral("0x007F3C80"));
-  EXPECT_EQ(Word(lines[2]), QStringLiteral("0x007F3E90"));
-  EXPECT_EQ(Word(lines[3]), QStringLiteral("0x007F3E80"));
-  // A rest of 50 ms lies between the first note-off and the second note-on.
-  ExpectSpacing(lines[1].section(QLatin1Char(' '), 0, 0).toLongLong(),
-                lines[2].section(QLatin1Char(' '), 0, 0).toLongLong(), 50);
-}
-
-TEST_F(RunnerMusicTest, NoWaitCutsTheMelodyOff) {
-  WriteMelody(QStringLiteral("Long.tlm"), "60r060r0");
-  RunnerMusic music(dir_.path(), log_);
-  music.Play(music.MelodyPath(QStringLiteral("Long.tlm")), 60);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const auto start = Clock::now();
-  EXPECT_TRUE(music.Finish(false, nullptr));
-  EXPECT_LT(MillisecondsSince(start), 500);
-  const QStringList lines = LogLines();
-  ASSERT_EQ(lines.size(), 1);
-  EXPECT_EQ(Word(lines[0]), QStringLiteral("0x007F3C90"));
-}
-
-TEST_F(RunnerMusicTest, UnwritableLogIsReported) {
-  RunnerMusic music(dir_.path(), dir_.filePath(QStringLiteral("missing/midi.log")));
-  EXPECT_FALSE(music.Finish(true, nullptr));
 }
 
 }  // namespace

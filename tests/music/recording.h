@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <vector>
 
@@ -11,6 +13,17 @@ using Clock = std::chrono::steady_clock;
 
 inline qint64 MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A wait may end late when the machine is busy, never early. Spacing is
+// checked tightly from below (1 ms for whole-millisecond time stamps) and
+// with room for a late wake-up from above.
+constexpr qint64 kEarlyMs = 1;
+constexpr qint64 kLateMs = 40;
+
+inline void ExpectSpacing(qint64 from, qint64 to, qint64 expected) {
+  EXPECT_GE(to - from, expected - kEarlyMs);
+  EXPECT_LE(to - from, expected + kLateMs);
 }
 
 // The message words a recording sink received, in order.

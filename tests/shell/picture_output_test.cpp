@@ -18,14 +18,14 @@ using PictureTest = ShellTest;
 // Decodes a JPEG with libjpeg's own tool, as a real viewer would.
 QImage DecodeWithDjpeg(const QString& jpeg) {
   QProcess djpeg;
-  djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), jpeg});
+  djpeg.start(QStringLiteral(TELVARO_DJPEG), {QStringLiteral("-pnm"), jpeg});
   if (!djpeg.waitForFinished(10000) || djpeg.exitCode() != 0) return {};
   return QImage::fromData(djpeg.readAllStandardOutput(), "PPM");
 }
 
 QString PdfInfo(const QString& pdf) {
   QProcess info;
-  info.start(QStringLiteral("pdfinfo"), {pdf});
+  info.start(QStringLiteral(TELVARO_PDFINFO), {pdf});
   info.waitForFinished(10000);
   return QString::fromUtf8(info.readAllStandardOutput());
 }
@@ -130,7 +130,7 @@ TEST(PrintDrawing, EachCanvasPixelBecomesABlockOfWholeDots) {
 
   const QPoint origin = printer.pageLayout().paintRectPixels(600).topLeft();
   QProcess render;
-  render.start(QStringLiteral("pdftoppm"),
+  render.start(QStringLiteral(TELVARO_PDFTOPPM),
                {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
                 QStringLiteral("-x"), QString::number(origin.x()), QStringLiteral("-y"), QString::number(origin.y()),
                 QStringLiteral("-W"), QStringLiteral("48"), QStringLiteral("-H"), QStringLiteral("48"), pdf,

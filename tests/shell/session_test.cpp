@@ -68,7 +68,7 @@ TEST_F(SessionTest, APupilsSessionInEachLanguage) {
     dialogs.saveAnswers = {picture};
     form->Action(QStringLiteral("savePictureAction"))->trigger();
     QProcess djpeg;
-    djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), picture});
+    djpeg.start(QStringLiteral(TELVARO_DJPEG), {QStringLiteral("-pnm"), picture});
     ASSERT_TRUE(djpeg.waitForFinished(10000));
     EXPECT_EQ(QImage::fromData(djpeg.readAllStandardOutput(), "PPM").size(), form->drawingPanel()->size());
 

@@ -1,4 +1,4 @@
-#include "music/runner_music.h"
+#include "runner/runner_music.h"
 
 #include <chrono>
 #include <thread>
