@@ -1,0 +1,26 @@
+#include "files/app_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace telvaro {
+namespace {
+
+TEST(AppPaths, ShippedFolderBesideTheExecutableElseInstalledElseBeside) {
+  QTemporaryDir root;
+  const QDir dir(root.path());
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("build/bin/Data")));
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/bin")));
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/share/telvaro/Data")));
+  EXPECT_EQ(ShippedFolder(dir.filePath(QStringLiteral("build/bin")), QStringLiteral("Data")),
+            dir.filePath(QStringLiteral("build/bin/Data")));
+  EXPECT_EQ(ShippedFolder(dir.filePath(QStringLiteral("usr/bin")), QStringLiteral("Data")),
+            dir.filePath(QStringLiteral("usr/share/telvaro/Data")));
+  EXPECT_EQ(ShippedFolder(dir.filePath(QStringLiteral("usr/bin")), QStringLiteral("Music")),
+            dir.filePath(QStringLiteral("usr/bin/Music")));
+}
+
+}  // namespace
+}  // namespace telvaro
