@@ -51,7 +51,7 @@ const QString kPictureFilter = QStringLiteral("Jpg file (*.jpg)");
 constexpr std::chrono::milliseconds kFramePeriod{16};
 
 constexpr int kToolBarHeight = 40;
-constexpr QSize kToolButtonSize{39, 40};
+constexpr QSize kToolBarButtonSize{39, 40};
 constexpr QSize kToolIconSize{32, 32};
 constexpr int kMusicToolBarLeft = 432;
 constexpr int kLeftPanelWidth = 250;
@@ -127,18 +127,18 @@ const MenuEntry kMenus[] = {
 
 constexpr const char* kMenuBar[] = {"fileMenu", "editMenu", "runMenu", "optionsMenu", "helpMenu"};
 
-struct ToolButtonEntry {
+struct ToolBarEntry {
   const char* button;  // null: a separator
   const char* action;
 };
 
-constexpr ToolButtonEntry kFileToolBar[] = {
+constexpr ToolBarEntry kFileToolBar[] = {
     {"newButton", "newAction"}, {"openButton", "openAction"},    {"saveButton", "saveAction"},     {nullptr, nullptr},
     {"copyButton", "copyAction"},          {"cutButton", "cutAction"},   {"pasteButton", "pasteAction"}, {nullptr, nullptr},
     {"runButton", "runAction"},        {"stopButton", "stopAction"},
 };
-constexpr ToolButtonEntry kMusicToolBar[] = {{"musicEditorButton", "musicEditorAction"}};
-constexpr ToolButtonEntry kLanguageToolBar[] = {
+constexpr ToolBarEntry kMusicToolBar[] = {{"musicEditorButton", "musicEditorAction"}};
+constexpr ToolBarEntry kLanguageToolBar[] = {
     {"azerbaijaniButton", "azerbaijaniAction"}, {"russianButton", "russianAction"}, {"englishButton", "englishAction"}};
 
 const MenuEntry* FindMenuEntry(QLatin1StringView name) {
@@ -258,13 +258,13 @@ void MainWindow::CreateMenus() {
 }
 
 QWidget* MainWindow::CreateToolBars() {
-  const auto makeToolBar = [this](const char* name, std::span<const ToolButtonEntry> buttons) {
+  const auto makeToolBar = [this](const char* name, std::span<const ToolBarEntry> buttons) {
     auto* bar = new QToolBar;
     bar->setObjectName(QLatin1StringView(name));
     bar->setIconSize(kToolIconSize);
     bar->setMovable(false);
     bar->setFixedHeight(kToolBarHeight);
-    for (const ToolButtonEntry& entry : buttons) {
+    for (const ToolBarEntry& entry : buttons) {
       if (!entry.button) {
         bar->addSeparator();
         continue;
@@ -273,7 +273,7 @@ QWidget* MainWindow::CreateToolBars() {
       bar->addAction(action);
       QWidget* button = bar->widgetForAction(action);
       button->setObjectName(QLatin1StringView(entry.button));
-      button->setFixedSize(kToolButtonSize);
+      button->setFixedSize(kToolBarButtonSize);
     }
     return bar;
   };
@@ -539,7 +539,7 @@ void MainWindow::deleteSelection() {
 }
 
 void MainWindow::InsertPenColorCommand(int index) {
-  const QString keyword = CommandSpelling(kPenColor, language_);
+  const QString keyword = CommandSpelling(Command::kPenColor, language_);
   const QString piece =
       keyword.isEmpty() ? QString() : keyword + QLatin1Char(' ') + QString::number(index) + QLatin1Char(' ');
   QTextCursor cursor(codeEdit_->document());
