@@ -40,6 +40,7 @@ constexpr double kMaxPictureSide = 10000;
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -87,7 +88,9 @@ struct GroupState {
 struct FontEntry {
   QString name;
   bool nameDone = false;
-  int codePage = 0;  // 0: the document's code page
+  // From \cpg, else from \fcharset; 0: the document's code page.
+  int codePage = 0;
+  int charsetCodePage = 0;
 };
 
 struct Picture {
@@ -158,8 +161,8 @@ bool BuildTable(const QByteArray& decoderName, CodePageTable& table) {
 
 class Reader {
  public:
-  Reader(const QByteArray& bytes, QTextDocument& document)
-      : data_(bytes.constData()), size_(bytes.size()), document_(document), builder_(document) {
+  Reader(QByteArrayView bytes, QTextDocument& document)
+      : data_(bytes.data()), size_(bytes.size()), document_(document), builder_(document) {
     groups_.emplace_back();
   }
 
@@ -406,7 +409,7 @@ class Reader {
 
       case Word::kFontCharset:
         if (state.destination == Destination::kFontTable && fontEntry_ && hasParameter) {
-          fontEntry_->codePage = CodePageOfCharset(parameter);
+          fontEntry_->charsetCodePage = CodePageOfCharset(parameter);
           codePage_ = nullptr;
         }
         break;
@@ -706,8 +709,12 @@ class Reader {
     const int font = State().chars.font;
     if (!codePage_ || codePageFont_ != font) {
       int codePage = documentCodePage_;
-      if (const auto entry = fonts_.find(font); entry != fonts_.end() && entry->second.codePage > 0) {
-        codePage = entry->second.codePage;
+      if (const auto entry = fonts_.find(font); entry != fonts_.end()) {
+        if (entry->second.codePage > 0) {
+          codePage = entry->second.codePage;
+        } else if (entry->second.charsetCodePage > 0) {
+          codePage = entry->second.charsetCodePage;
+        }
       }
       codePage_ = &TableFor(codePage);
       codePageFont_ = font;
@@ -800,15 +807,16 @@ class Reader {
   int pictureCount_ = 0;
 };
 
+// Where "{\rtf" begins after a UTF-8 byte-order mark and white space, or -1.
+qsizetype RtfStart(QByteArrayView bytes) {
+  qsizetype start = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+  while (start < bytes.size() && IsBlank(bytes[start])) ++start;
+  return bytes.sliced(start).startsWith("{\\rtf") ? start : -1;
+}
+
 }  // namespace
 
-bool LooksLikeRtf(const QByteArray& bytes) {
-  QByteArrayView view(bytes);
-  if (view.startsWith("\xef\xbb\xbf")) view = view.sliced(3);
-  qsizetype start = 0;
-  while (start < view.size() && QChar::isSpace(uchar(view[start]))) ++start;
-  return view.sliced(start).startsWith("{\\rtf");
-}
+bool LooksLikeRtf(const QByteArray& bytes) { return RtfStart(bytes) >= 0; }
 
 void ReadRtf(const QByteArray& bytes, QTextDocument& document) {
   const bool undo = document.isUndoRedoEnabled();
@@ -816,7 +824,9 @@ void ReadRtf(const QByteArray& bytes, QTextDocument& document) {
   document.clear();
   QTextCursor editBlock(&document);
   editBlock.beginEditBlock();
-  Reader(bytes, document).Read();
+  // What comes before the document's first brace is no text of it.
+  const QByteArrayView view(bytes);
+  Reader(view.sliced(std::max<qsizetype>(RtfStart(view), 0)), document).Read();
   editBlock.endEditBlock();
   document.setUndoRedoEnabled(undo);
 }

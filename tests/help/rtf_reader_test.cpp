@@ -159,6 +159,30 @@ TEST(RtfReader, WindowsTurkishCodePageAndFontCharsets) {
   EXPECT_DOUBLE_EQ(FormatOf(*document, QStringLiteral("Ёлка")).fontPointSize(), 16);
 }
 
+// \'hh bytes follow the font's \fcharset, else the document's code page.
+TEST(RtfReader, CodePagesOfDocumentAndFonts) {
+  const std::pair<const char*, QString> rows[] = {
+      {R"({\rtf1\ansi\ansicpg1250 \'9a})", QStringLiteral("š")},
+      {R"({\rtf1\ansi\ansicpg1251 \'e0})", QStringLiteral("а")},
+      {R"({\rtf1\ansi \'e9})", QStringLiteral("é")},
+      {R"({\rtf1\ansi\ansicpg1253 \'e1})", QStringLiteral("α")},
+      {R"({\rtf1\ansi\ansicpg1254 \'f0})", QStringLiteral("ğ")},
+      {R"({\rtf1\ansi\ansicpg1257 \'e0})", QStringLiteral("ą")},
+      {R"({\rtf1\ansi\ansicpg866 \'80})", QStringLiteral("А")},
+      {R"({\rtf1\ansi\ansicpg20866 \'c1})", QStringLiteral("а")},
+      {R"({\rtf1\mac \'8e})", QStringLiteral("é")},
+      {R"({\rtf1\pc \'82})", QStringLiteral("é")},
+      {R"({\rtf1\ansi\ansicpg932 \'e9})", QStringLiteral("é")},  // multi-byte: read as Windows-1252
+      {"{\\rtf1\\ansi\\ansicpg1251 \xe0\xe9}", QStringLiteral("ай")},  // 8-bit text bytes, too
+      {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fcharset238 A;}{\f1\fcharset161 B;}{\f2\fcharset177 C;})"
+       R"({\f3\fcharset178 D;}{\f4\fcharset186 E;}{\f5\fcharset222 F;}{\f6\fcharset0 G;}{\f7\fcharset1 H;}})"
+       R"(\f0\'9a\f1\'e1\f2\'e0\f3\'c7\f4\'e0\f5\'a1\f6\'e0\f7\'e0{\f0\'e8}\'e8})",
+       QStringLiteral("šαאاąกàаčи")},
+      {R"({\rtf1\ansi{\fonttbl{\f0\cpg1251\fcharset0 A;}}\f0\'e0})", QStringLiteral("а")},  // \cpg wins
+  };
+  for (const auto& [rtf, text] : rows) EXPECT_EQ(Text(*Read(rtf)), text) << rtf;
+}
+
 TEST(RtfReader, UnicodeFallbacksAndSurrogatePairs) {
   const auto document = Read(Fixture("unicode_skip.rtf"));
   EXPECT_EQ(Text(*document), QStringLiteral("əğx\nЧ1Əwİz\n😊ş d"));
@@ -403,7 +427,7 @@ TEST(RtfReader, HelpFileThatIsNoRtfIsPlainText) {
     EXPECT_FALSE(document.begin().charFormat().fontWeight() == QFont::Bold);
   }
   QTextDocument document;
-  LoadHelpDocument("{\\rtf1 {\\b rich}}", document);
+  LoadHelpDocument("\xef\xbb\xbf \r\n{\\rtf1 {\\b rich}}", document);
   EXPECT_EQ(document.toPlainText(), QStringLiteral("rich"));
   EXPECT_EQ(FormatOf(document, QStringLiteral("rich")).fontWeight(), QFont::Bold);
 }
