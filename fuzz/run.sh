@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 
+bash tools/install-deps.sh dev
+
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTELVARO_FUZZ=ON -DTELVARO_SANITIZE=ON -DTELVARO_GUI=OFF -DTELVARO_TESTS=OFF
 cmake --build build-fuzz -j "$(nproc)" --target fuzz_evaluator fuzz_program fuzz_rtf
