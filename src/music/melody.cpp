@@ -1,5 +1,6 @@
 #include "music/melody.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,8 +8,10 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include "files/app_paths.h"
 #include "files/checked_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -72,6 +75,13 @@ constexpr ByteOrderMark kByteOrderMarks[] = {
 bool FolderUsable(const QString& folder) {
   const QFileInfo info(folder);
   return info.isDir() && info.isWritable();
+}
+
+// Two paths name one folder when they resolve to the same place; a folder
+// not made yet is known by its cleaned path.
+QString SameFolderKey(const QString& folder) {
+  const QString canonical = QFileInfo(folder).canonicalFilePath();
+  return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
 }
 
 }  // namespace
@@ -186,6 +196,44 @@ QString ChooseMusicFolder(const QString& executableDir, const QString& dataDir) 
   const bool usable =
       QFileInfo::exists(beside) ? FolderUsable(beside) : FolderUsable(executableDir);
   return usable ? beside : QDir(dataDir).filePath(QStringLiteral("Music"));
+}
+
+QStringList MusicFolders::SearchOrder() const {
+  QStringList order;
+  if (!writable.isEmpty()) order.append(writable);
+  order.append(readOnly);
+  return order;
+}
+
+MusicFolders ChooseMusicFolders(const QString& executableDir, const QString& dataDir, const QString& shippedDir) {
+  MusicFolders folders(ChooseMusicFolder(executableDir, dataDir));
+  QStringList seen{SameFolderKey(folders.writable)};
+  for (const QString& candidate : {QDir(executableDir).filePath(QStringLiteral("Music")), shippedDir}) {
+    if (candidate.isEmpty() || !QFileInfo(candidate).isDir()) continue;
+    const QString key = SameFolderKey(candidate);
+    if (seen.contains(key)) continue;
+    seen.append(key);
+    folders.readOnly.append(QDir::cleanPath(candidate));
+  }
+  return folders;
+}
+
+MusicFolders ApplicationMusicFolders() {
+  return ChooseMusicFolders(QCoreApplication::applicationDirPath(),
+                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                            ShippedFolder(QStringLiteral("Music")));
+}
+
+QStringList FillMelodyList(const MusicFolders& folders, const QString& pattern) {
+  QStringList names;
+  for (const QString& folder : folders.SearchOrder())
+    for (const QString& name : FillMelodyList(folder, pattern))
+      if (!names.contains(name)) names.append(name);
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(names.begin(), names.end(),
+                   [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+  return names;
 }
 
 QString MusicFolder() {

@@ -17,6 +17,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace telvaro {
@@ -121,5 +122,33 @@ QString ChooseMusicFolder(const QString& executableDir, const QString& dataDir);
 // AppDataLocation). Needs the application object. The editor and the music
 // command take the folder from one caller so they always agree.
 QString MusicFolder();
+
+// Where melodies are looked for: the writable Music folder first, where
+// saving and deleting act, then folders that are only read (melodies shipped
+// with the program or put on a lab image).
+struct MusicFolders {
+  QString writable;
+  QStringList readOnly;
+
+  MusicFolders() = default;
+  // One folder alone, as the runner's --music-dir gives it.
+  MusicFolders(QString writableFolder, QStringList readOnlyFolders = {})
+      : writable(std::move(writableFolder)), readOnly(std::move(readOnlyFolders)) {}
+  // The writable folder, then the read-only ones, in the order they are read.
+  QStringList SearchOrder() const;
+};
+
+// The writable folder as ChooseMusicFolder picks it; then "Music" beside the
+// executable when that exists but is not the writable one (it cannot be
+// written), and `shippedDir`, the installed examples, when it exists. A
+// folder is listed once, however many ways lead to it.
+MusicFolders ChooseMusicFolders(const QString& executableDir, const QString& dataDir, const QString& shippedDir);
+// ChooseMusicFolders for this process. Needs the application object. The
+// editor, the desktop's music statements and the runner all take their
+// folders from here, so they find the same melodies.
+MusicFolders ApplicationMusicFolders();
+// The melody names of every folder in search order, each name once, sorted
+// as the one-folder list is.
+QStringList FillMelodyList(const MusicFolders& folders, const QString& pattern);
 
 }  // namespace telvaro

@@ -27,4 +27,13 @@ QString ResolveMelodyPath(const QString& folder, const QString& name) {
   return folder + separator + name;
 }
 
+QString FindMelodyPath(const MusicFolders& folders, const QString& name) {
+  for (const QString& folder : folders.SearchOrder()) {
+    const QString path = ResolveMelodyPath(folder, name);
+    if (path.isEmpty()) return {};
+    if (MelodyFileExists(path)) return path;
+  }
+  return ResolveMelodyPath(folders.writable, name);
+}
+
 }  // namespace telvaro

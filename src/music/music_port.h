@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "music/melody.h"
+
 namespace telvaro {
 
 // What a music statement needs from its surroundings. The desktop and the
@@ -25,6 +27,11 @@ class MusicPort {
 // path is the folder, "/" and the name as it stands, so a name such as ":x"
 // is never taken for a resource or other special path.
 QString ResolveMelodyPath(const QString& folder, const QString& name);
+
+// `name` in the first of `folders`, in search order, that holds such a
+// melody file; when none does, its path in the writable folder (where it
+// would be saved). Empty for a name ResolveMelodyPath refuses.
+QString FindMelodyPath(const MusicFolders& folders, const QString& name);
 
 // Melodies are looked up in a folder and never played.
 class SilentMusicPort : public MusicPort {

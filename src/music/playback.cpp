@@ -55,12 +55,10 @@ void PlaybackWorker::PlayMelody() {
   }
 }
 
-WorkerMusicPort::WorkerMusicPort(QString folder, MidiSink& sink)
-    : folder_(std::move(folder)), worker_(sink) {}
+WorkerMusicPort::WorkerMusicPort(MusicFolders folders, MidiSink& sink)
+    : folders_(std::move(folders)), worker_(sink) {}
 
-QString WorkerMusicPort::MelodyPath(const QString& name) const {
-  return ResolveMelodyPath(folder_, name);
-}
+QString WorkerMusicPort::MelodyPath(const QString& name) const { return FindMelodyPath(folders_, name); }
 
 void WorkerMusicPort::Play(const QString& path, int tempo) { worker_.play(path, tempo); }
 

@@ -49,20 +49,22 @@ class PlaybackWorker {
   std::thread thread_;
 };
 
-// Programs' melodies: names resolved in one Music folder, played by a worker
-// on a sink that the owner has opened.
+// Programs' melodies: names looked up in the Music folders in their search
+// order, played by a worker on a sink that the owner has opened.
 class WorkerMusicPort : public MusicPort {
  public:
-  WorkerMusicPort(QString folder, MidiSink& sink);
+  WorkerMusicPort(MusicFolders folders, MidiSink& sink);
 
   QString MelodyPath(const QString& name) const override;
   void Play(const QString& path, int tempo) override;
   void Stop() override;
   void WaitUntilFinished();
-  const QString& Folder() const { return folder_; }
+  // The writable folder.
+  const QString& Folder() const { return folders_.writable; }
+  const MusicFolders& Folders() const { return folders_; }
 
  private:
-  QString folder_;
+  MusicFolders folders_;
   PlaybackWorker worker_;
 };
 

@@ -16,7 +16,7 @@ RunnerMusic::RunnerMusic(const QString& musicDir, const QString& midiLogPath)
     : recording_(midiLogPath.isEmpty() ? nullptr : std::make_unique<RecordingMidiSink>()),
       synth_(midiLogPath.isEmpty() ? std::make_unique<FluidSynthSink>() : nullptr),
       logPath_(midiLogPath),
-      port_(musicDir.isEmpty() ? MusicFolder() : musicDir, Sink()) {}
+      port_(musicDir.isEmpty() ? ApplicationMusicFolders() : MusicFolders(musicDir), Sink()) {}
 
 RunnerMusic::~RunnerMusic() = default;
 

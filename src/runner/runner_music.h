@@ -15,7 +15,8 @@ namespace telvaro {
 
 class RunnerMusic : public MusicPort {
  public:
-  // An empty musicDir means MusicFolder(). An empty midiLogPath: melodies
+  // An empty musicDir means the application's Music folders, the writable
+  // one first (ApplicationMusicFolders). An empty midiLogPath: melodies
   // sound through FluidSynth, which is loaded only when the first melody
   // starts, so programs without music pay nothing. Otherwise they are
   // recorded silently and Finish() writes the log.

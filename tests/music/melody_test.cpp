@@ -6,7 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+#include <vector>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "music/music_port.h"
+#include "support/qt_printers.h"
 #include "support/small_disk.h"
 
 namespace telvaro {
@@ -283,6 +291,94 @@ TEST_F(MelodyFiles, MusicFolderBesideAWritableExecutableElseInTheDataDirectory) 
   QFile blocker(other + QStringLiteral("/Music"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   EXPECT_EQ(ChooseMusicFolder(other, data), data + QStringLiteral("/Music"));
+}
+
+// A Music folder holding `melodies` in which nothing can be written: a
+// read-only mount as root (whom permissions do not stop), else a folder
+// without write permission.
+class ReadOnlyMusicFolder {
+ public:
+  ReadOnlyMusicFolder(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& melodies)
+      : folder_(QFile::encodeName(folder)) {
+    if (!QDir().mkpath(folder)) return;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+      if (::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=1m") != 0) return;
+      mounted_ = true;
+    }
+    for (const auto& [name, bytes] : melodies) {
+      QFile file(QDir(folder).filePath(name));
+      if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return;
+    }
+    ready_ = root ? ::mount(nullptr, folder_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0
+                  : ::chmod(folder_.constData(), 0555) == 0;
+  }
+  ~ReadOnlyMusicFolder() {
+    if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
+    ::chmod(folder_.constData(), 0755);
+  }
+  ReadOnlyMusicFolder(const ReadOnlyMusicFolder&) = delete;
+  ReadOnlyMusicFolder& operator=(const ReadOnlyMusicFolder&) = delete;
+
+  bool Ready() const { return ready_; }
+
+ private:
+  QByteArray folder_;
+  bool mounted_ = false;
+  bool ready_ = false;
+};
+
+TEST_F(MelodyFiles, ReadOnlyFoldersAreReadAfterTheWritableOne) {
+  const QString bin = dir_.filePath(QStringLiteral("bin"));
+  const QString data = dir_.filePath(QStringLiteral("data"));
+  const QString shipped = dir_.filePath(QStringLiteral("share/telvaro/Music"));
+  const QString beside = bin + QStringLiteral("/Music");
+  const QString writable = data + QStringLiteral("/Music");
+  ReadOnlyMusicFolder lab(beside, {{QStringLiteral("Ode.tlm"), "48r4"}, {QStringLiteral("Shared.tlm"), "50r4"}});
+  ASSERT_TRUE(lab.Ready());
+  ASSERT_TRUE(QDir().mkpath(shipped));
+  ASSERT_TRUE(QDir().mkpath(writable));
+  for (const auto& [path, bytes] : {std::pair{shipped + QStringLiteral("/Twinkle.tlm"), "60r4"},
+                                    std::pair{shipped + QStringLiteral("/Shared.tlm"), "52r4"},
+                                    std::pair{writable + QStringLiteral("/Shared.tlm"), "72r4"},
+                                    std::pair{writable + QStringLiteral("/mine.tlm"), "74r4"}})
+    ASSERT_TRUE(WriteMelodyFile(path, QString::fromLatin1(bytes)));
+
+  const MusicFolders folders = ChooseMusicFolders(bin, data, shipped);
+  EXPECT_EQ(folders.writable, writable);
+  EXPECT_EQ(folders.readOnly, (QStringList{beside, shipped}));
+  EXPECT_EQ(FillMelodyList(folders, kMelodyPattern),
+            (QStringList{QStringLiteral("mine.tlm"), QStringLiteral("Ode.tlm"), QStringLiteral("Shared.tlm"),
+                         QStringLiteral("Twinkle.tlm")}));
+
+  // The writable folder is read first, then the others in their order; a
+  // name found nowhere is where saving would put it.
+  const std::pair<const char*, QString> lookups[] = {
+      {"Shared.tlm", writable + QStringLiteral("/Shared.tlm")},
+      {"Ode.tlm", beside + QStringLiteral("/Ode.tlm")},
+      {"Twinkle.tlm", shipped + QStringLiteral("/Twinkle.tlm")},
+      {"New.tlm", writable + QStringLiteral("/New.tlm")},
+      {"../bin/Music/Ode.tlm", QString()},
+      {"..", QString()},
+  };
+  for (const auto& [name, path] : lookups) EXPECT_EQ(FindMelodyPath(folders, QLatin1StringView(name)), path) << name;
+  EXPECT_EQ(ReadMelodyForPlayback(FindMelodyPath(folders, QStringLiteral("Ode.tlm"))), QStringLiteral("48r4"));
+
+  // The folder beside the executable really is closed to writing.
+  EXPECT_FALSE(WriteMelodyFile(beside + QStringLiteral("/x.tlm"), u"60r4"));
+}
+
+TEST_F(MelodyFiles, OneFolderReachedTwoWaysIsListedOnce) {
+  const QString bin = dir_.filePath(QStringLiteral("bin"));
+  const QString beside = bin + QStringLiteral("/Music");
+  ASSERT_TRUE(QDir().mkpath(beside));
+  // In a build tree the shipped folder is the one beside the executable.
+  const MusicFolders folders = ChooseMusicFolders(bin, dir_.filePath(QStringLiteral("data")), bin + QStringLiteral("/./Music"));
+  EXPECT_EQ(folders.writable, beside);
+  EXPECT_TRUE(folders.readOnly.isEmpty());
+  EXPECT_EQ(folders.SearchOrder(), QStringList{beside});
+  // A missing shipped folder is no folder to read.
+  EXPECT_TRUE(ChooseMusicFolders(bin, QString(), dir_.filePath(QStringLiteral("none"))).readOnly.isEmpty());
 }
 
 TEST_F(MelodyFiles, DataDirectoryFolderIsCreatedWithItsParents) {

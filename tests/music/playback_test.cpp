@@ -156,5 +156,21 @@ TEST_F(Playback, UnreadableFilesPlayNothing) {
   EXPECT_TRUE(port_.MelodyPath(QStringLiteral("../a.tlm")).isEmpty());
 }
 
+TEST_F(Playback, MelodiesOfTheReadOnlyFoldersPlayWhenTheWritableOneLacksThem) {
+  QTemporaryDir shipped;
+  QFile file(shipped.filePath(QStringLiteral("Twinkle.tlm")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("60r7");
+  file.close();
+  Melody(QStringLiteral("Mine.tlm"), "64r7");
+  WorkerMusicPort port(MusicFolders(dir_.path(), {shipped.path()}), sink_);
+  port.Play(port.MelodyPath(QStringLiteral("Twinkle.tlm")), 600);
+  port.WaitUntilFinished();
+  port.Play(port.MelodyPath(QStringLiteral("Mine.tlm")), 600);
+  port.WaitUntilFinished();
+  EXPECT_EQ(Words(sink_), (std::vector<quint32>{On(60), Off(60), On(64), Off(64)}));
+  EXPECT_EQ(port.Folder(), dir_.path());
+}
+
 }  // namespace
 }  // namespace telvaro
