@@ -1,87 +1,179 @@
 #!/usr/bin/env python3
-"""Draws the turtle template: a 60 x 60 RGBA PNG of a dark turtle seen from
-above, head up. Run from anywhere; writes src/turtle/turtle.png.
+"""Draws the turtle template: a 60 x 60 RGBA PNG of a green turtle seen from
+above, head up, with a two-tone outline. Run from anywhere; writes
+src/turtle/turtle.png.
 
-Everything is drawn as sets of opaque pixels; the checks at the end guard the
-properties the rotation code and its tests rely on."""
+The turtle has to stay visible wherever a pupil sends it: on the white canvas
+and on lines of any of the 16 palette colours. Its silhouette is therefore
+ringed twice, dark outside and bright inside, so that one of the two rings
+stands out on any background. Every pixel is either opaque or fully
+transparent; the rotation blends the edges.
 
+The checks at the end guard the properties the rotation code and its tests
+rely on, and the contrast with every palette colour."""
+
+import math
 import pathlib
+import re
 import struct
 import zlib
 
+ROOT = pathlib.Path(__file__).resolve().parent.parent
 SIZE = 60
 AXIS = 29.5  # the picture is mirrored about the line between columns 29 and 30
+CENTRE = (29.5, 29.5)  # the point the rotation turns about
+# Everything lies within this distance of the centre, so that no turn of the
+# 60 x 60 picture cuts anything off.
+REACH = 29.0
 
-# Colours: every sample stays between 0 and 25 so the turtle reads as black.
-SKIN = (14, 17, 12)
+OUTLINE_DARK = (10, 32, 12)
+OUTLINE_BRIGHT = (196, 250, 84)
+SKIN = (86, 168, 58)
+SHELL = (22, 104, 42)
+SHELL_RIM = (10, 56, 20)
+SCUTE_LINE = (70, 150, 62)
 EYE = (0, 0, 0)
-SHELL = (22, 25, 19)
-SCUTE_LINE = (8, 10, 6)
-RIM = (5, 7, 4)
 
-# Row -> (first column, last column) of the left half; mirrored to the right.
-HEAD_ROWS = {15: (29, 29), 16: (28, 29), 17: (28, 29), 18: (28, 29), 19: (28, 29)}
-LEG_ROWS = {
-    20: (22, 23), 21: (21, 23), 22: (20, 22), 23: (20, 21),  # front legs
-    32: (20, 21), 33: (20, 22), 34: (21, 23), 35: (22, 23),  # hind legs
-}
-# The tail bends to one side at its tip, so the drawing is not quite mirrored.
-TAIL = {(29, 36), (30, 36), (29, 37), (30, 37), (30, 38)}
-EYES = {(28, 16), (31, 16)}
-SHELL_CENTRE_Y = 27.5
-SHELL_HALF_WIDTH = 8.5
-SHELL_HALF_HEIGHT = 8.5
-SCUTE_ROWS = (24, 31)
+# The contrast the outline keeps with every palette colour (the ratio of the
+# accessibility guidelines for large shapes).
+MIN_CONTRAST = 3.0
 
 
-def mirrored_spans(rows):
-    pixels = set()
-    for y, (first, last) in rows.items():
-        for x in range(first, last + 1):
-            pixels.add((x, y))
-            pixels.add((SIZE - 1 - x, y))
-    return pixels
-
-
-def shell():
+def ellipse(cx, cy, rx, ry, turn=0.0):
+    """The pixels whose centres lie in an ellipse turned by `turn` degrees."""
+    c, s = math.cos(math.radians(turn)), math.sin(math.radians(turn))
     pixels = set()
     for y in range(SIZE):
         for x in range(SIZE):
-            dx = (x - AXIS) / SHELL_HALF_WIDTH
-            dy = (y - SHELL_CENTRE_Y) / SHELL_HALF_HEIGHT
-            if dx * dx + dy * dy <= 1.0:
+            dx, dy = x - cx, y - cy
+            u, v = dx * c + dy * s, -dx * s + dy * c
+            if (u / rx) ** 2 + (v / ry) ** 2 <= 1.0:
                 pixels.add((x, y))
     return pixels
 
 
-def shell_colour(x, y, shell_pixels):
-    neighbours = ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))
-    if any(n not in shell_pixels for n in neighbours):
-        return RIM
-    if x in (29, 30) or y in SCUTE_ROWS:
+def mirrored(pixels):
+    return pixels | {(SIZE - 1 - x, y) for x, y in pixels}
+
+
+def triangle(a, b, c):
+    def side(p, q, r):
+        return (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0])
+
+    pixels = set()
+    for y in range(SIZE):
+        for x in range(SIZE):
+            d = (side(a, b, (x, y)), side(b, c, (x, y)), side(c, a, (x, y)))
+            if min(d) >= 0 or max(d) <= 0:
+                pixels.add((x, y))
+    return pixels
+
+
+def near_segment(p, a, b, width):
+    (px, py), (ax, ay), (bx, by) = p, a, b
+    t = ((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / ((bx - ax) ** 2 + (by - ay) ** 2)
+    t = max(0.0, min(1.0, t))
+    return math.hypot(px - (ax + t * (bx - ax)), py - (ay + t * (by - ay))) <= width / 2
+
+
+def neighbours4(x, y):
+    return ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1))
+
+
+def neighbours8(x, y):
+    return [(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1) if dx or dy]
+
+
+SHELL_ELLIPSE = (AXIS, 31.5, 15.5, 18.0)
+INNER_PLATE = (AXIS, 31.0, 6.5, 8.0)
+
+
+def shell_colour(x, y, shell):
+    if any(n not in shell for n in neighbours4(x, y)):
+        return SHELL_RIM
+    cx, cy, rx, ry = INNER_PLATE
+    r = math.hypot((x - cx) / rx, (y - cy) / ry)
+    if 0.85 <= r <= 1.15:
         return SCUTE_LINE
+    if r > 1.0:
+        # Spokes from the central plate to the rim, one above, one below and
+        # two to each side.
+        centre = (cx, cy)
+        for angle in (90, 270, 30, 150, 210, 330):
+            a = math.radians(angle)
+            rim = (cx + math.cos(a) * 20, cy - math.sin(a) * 20)
+            if near_segment((x, y), centre, rim, 1.6):
+                return SCUTE_LINE
     return SHELL
 
 
 def draw():
-    shell_pixels = shell()
-    skin = mirrored_spans(HEAD_ROWS) | mirrored_spans(LEG_ROWS) | TAIL
+    head = ellipse(AXIS, 9.0, 6.0, 7.5)
+    neck = {(x, y) for x in range(25, 35) for y in range(12, 20)}
+    front_leg = mirrored(ellipse(13.5, 18.5, 7.5, 4.5, turn=35))
+    hind_leg = mirrored(ellipse(15.0, 45.0, 7.0, 4.5, turn=-35))
+    tail = ellipse(AXIS, 50.5, 3.6, 6.8)
+    shell = ellipse(*SHELL_ELLIPSE)
+    body = head | neck | front_leg | hind_leg | tail | shell
+
+    dark = {p for p in body if any(n not in body for n in neighbours4(*p))}
+    bright = {p for p in body - dark if any(n in dark for n in neighbours8(*p))}
+
     pixels = {}
-    for p in skin:
+    for p in body:
         pixels[p] = SKIN
-    for p in shell_pixels:
-        pixels[p] = shell_colour(*p, shell_pixels)
-    for p in EYES:
-        pixels[p] = EYE
+    for p in shell:
+        pixels[p] = shell_colour(*p, shell)
+    for x in (27, 28, 31, 32):
+        for y in (6, 7):
+            pixels[(x, y)] = EYE
+    for p in bright:
+        pixels[p] = OUTLINE_BRIGHT
+    for p in dark:
+        pixels[p] = OUTLINE_DARK
     return pixels
 
 
+def palette():
+    """The 16 palette colours, read from src/turtle/palette.cpp."""
+    text = (ROOT / "src" / "turtle" / "palette.cpp").read_text(encoding="utf-8")
+    found = re.findall(r"qRgb\(0x([0-9A-Fa-f]{2}), 0x([0-9A-Fa-f]{2}), 0x([0-9A-Fa-f]{2})\)", text)
+    colours = [tuple(int(v, 16) for v in c) for c in found]
+    assert len(colours) == 16, colours
+    return colours
+
+
+def luminance(colour):
+    def linear(v):
+        v /= 255
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+
+    r, g, b = (linear(v) for v in colour)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = luminance(a) + 0.05, luminance(b) + 0.05
+    return max(la, lb) / min(la, lb)
+
+
 def check(pixels):
-    assert len(pixels) == 279, len(pixels)
+    assert len(pixels) == 1390, len(pixels)
     xs = [x for x, _ in pixels]
     ys = [y for _, y in pixels]
-    assert (min(xs), max(xs), min(ys), max(ys)) == (20, 39, 15, 38)
-    assert all(0 <= s <= 25 for colour in pixels.values() for s in colour)
+    assert (min(xs), max(xs), min(ys), max(ys)) == (7, 52, 2, 57), (min(xs), max(xs), min(ys), max(ys))
+    assert all(math.hypot(x - CENTRE[0], y - CENTRE[1]) <= REACH for x, y in pixels)
+    # Mirrored left to right, head at the top.
+    assert all(pixels.get((SIZE - 1 - x, y)) == c for (x, y), c in pixels.items())
+    assert min(y for x, y in pixels if x in (29, 30)) == min(ys)
+    # Along the whole silhouette, within a pixel of every edge pixel, one of
+    # the two outline rings stands out against every palette colour.
+    edge = [p for p in pixels if any(n not in pixels for n in neighbours4(*p))]
+    for background in palette():
+        for p in edge:
+            near = [p] + [n for n in neighbours8(*p) if n in pixels]
+            best = max(contrast(pixels[q], background) for q in near)
+            assert best >= MIN_CONTRAST, (p, background, best)
 
 
 def png(pixels):
@@ -104,8 +196,7 @@ def png(pixels):
 def main():
     pixels = draw()
     check(pixels)
-    out = pathlib.Path(__file__).resolve().parent.parent / "src" / "turtle" / "turtle.png"
-    out.write_bytes(png(pixels))
+    (ROOT / "src" / "turtle" / "turtle.png").write_bytes(png(pixels))
 
 
 if __name__ == "__main__":

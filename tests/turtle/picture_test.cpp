@@ -4,11 +4,16 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QList>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <vector>
+
+#include "turtle/palette.h"
 
 namespace telvaro {
 namespace {
@@ -58,26 +63,73 @@ TEST(Picture, ClampByteKeepsValuesWithinAByte) {
   for (const auto& [in, out] : cases) EXPECT_EQ(ClampByte(in), out) << in;
 }
 
-TEST(Picture, TemplateIsADarkTurtleInTheMiddle) {
+TEST(Picture, TemplateIsATurtleFillingItsSquareHeadUp) {
   const Picture& t = TurtleTemplate();
   ASSERT_EQ(t.width, 60);
   ASSERT_EQ(t.height, 60);
   ASSERT_EQ(t.colorType, Picture::kRgbAlpha);
   int opaque = 0;
   QRect box;
+  int topRow = 60;
+  QList<int> topColumns;
   for (int y = 0; y < 60; ++y) {
     for (int x = 0; x < 60; ++x) {
       const int alpha = t.At(x, y, 3);
       ASSERT_TRUE(alpha == 0 || alpha == 255) << x << "," << y;
-      for (int k = 0; k < 3; ++k) ASSERT_LE(t.At(x, y, k), 25) << x << "," << y;
       if (alpha == 255) {
         ++opaque;
         box |= QRect(x, y, 1, 1);
+        if (y < topRow) {
+          topRow = y;
+          topColumns.clear();
+        }
+        if (y == topRow) topColumns.append(x);
       }
     }
   }
-  EXPECT_EQ(opaque, 279);
-  EXPECT_EQ(box, QRect(QPoint(20, 15), QPoint(39, 38)));
+  EXPECT_EQ(opaque, 1390);
+  EXPECT_EQ(box, QRect(QPoint(7, 2), QPoint(52, 57)));
+  // The head is the topmost part, on the middle line.
+  EXPECT_TRUE(topColumns.contains(29) && topColumns.contains(30)) << topColumns.size();
+  EXPECT_EQ(topColumns.front() + topColumns.back(), 59);
+}
+
+// Contrast ratio of two colours as accessibility guidelines measure it: 1
+// for equal luminance up to 21 for black on white.
+double Contrast(QRgb a, QRgb b) {
+  const auto luminance = [](QRgb c) {
+    const auto linear = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c)) + 0.05;
+  };
+  return std::max(luminance(a), luminance(b)) / std::min(luminance(a), luminance(b));
+}
+
+// Wherever the turtle goes, on the white canvas or on lines of any palette
+// colour, its silhouette stays visible: within a pixel of every edge pixel
+// there is one that contrasts with the background at least 3 to 1.
+TEST(Picture, TemplateOutlineStandsOutOnEveryPaletteColour) {
+  const Picture& t = TurtleTemplate();
+  const auto opaque = [&t](int x, int y) { return x >= 0 && x < 60 && y >= 0 && y < 60 && t.At(x, y, 3) == 255; };
+  const auto colour = [&t](int x, int y) { return qRgb(t.At(x, y, 0), t.At(x, y, 1), t.At(x, y, 2)); };
+  int edges = 0;
+  for (QRgb background : Palette()) {
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 60; ++x) {
+        if (!opaque(x, y)) continue;
+        if (opaque(x - 1, y) && opaque(x + 1, y) && opaque(x, y - 1) && opaque(x, y + 1)) continue;
+        ++edges;
+        double best = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (opaque(x + dx, y + dy)) best = std::max(best, Contrast(colour(x + dx, y + dy), background));
+        EXPECT_GE(best, 3.0) << "edge pixel " << x << "," << y << " on " << std::hex << background;
+      }
+    }
+  }
+  EXPECT_GT(edges, 0);
 }
 
 TEST(Picture, TurningByZeroKeepsThePicture) {
@@ -98,10 +150,10 @@ TEST(Picture, QuarterTurnsMovePixelsExactly) {
     QRect box;
   };
   const std::vector<Case> cases = {
-      {90, [](int i, int j) { return QPoint(j, 59 - i); }, QRect(QPoint(21, 20), QPoint(44, 39))},
-      {180, [](int i, int j) { return QPoint(59 - i, 59 - j); }, QRect(QPoint(20, 21), QPoint(39, 44))},
-      {270, [](int i, int j) { return QPoint(59 - j, i); }, QRect(QPoint(15, 20), QPoint(38, 39))},
-      {-90, [](int i, int j) { return QPoint(59 - j, i); }, QRect(QPoint(15, 20), QPoint(38, 39))},
+      {90, [](int i, int j) { return QPoint(j, 59 - i); }, QRect(QPoint(2, 7), QPoint(57, 52))},
+      {180, [](int i, int j) { return QPoint(59 - i, 59 - j); }, QRect(QPoint(7, 2), QPoint(52, 57))},
+      {270, [](int i, int j) { return QPoint(59 - j, i); }, QRect(QPoint(2, 7), QPoint(57, 52))},
+      {-90, [](int i, int j) { return QPoint(59 - j, i); }, QRect(QPoint(2, 7), QPoint(57, 52))},
   };
   const Picture& s = TurtleTemplate();
   for (const Case& c : cases) {
@@ -129,10 +181,10 @@ TEST(Picture, EighthTurnPointsTheHeadUpRightWithSoftEdges) {
     for (int x = 0; x < 60; ++x) partial += d.At(x, y, 3) > 0 && d.At(x, y, 3) < 255;
   }
   EXPECT_GT(partial, 0);
-  // The tip of the head, 15 pixels above the centre, turns to about
-  // (30 + 10.6, 30 - 10.6); the same distance up and left stays empty.
-  EXPECT_GT(d.At(40, 19, 3), 0);
-  EXPECT_EQ(d.At(19, 19, 3), 0);
+  // The head, 24 pixels above the centre, turns to about (30 + 17, 30 - 17);
+  // the same distance up and left, between the legs, stays empty.
+  EXPECT_GT(d.At(46, 13, 3), 0);
+  EXPECT_EQ(d.At(13, 13, 3), 0);
 }
 
 // A source that is empty but for column 30, turned by 30 degrees. Each case
