@@ -3,21 +3,23 @@
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "interpreter/diagnostics.h"
 #include "interpreter/keywords.h"
+#include "interpreter/program_text.h"
 #include "music/melody.h"
 #include "turtle/turtle.h"
 
 namespace telvaro {
 namespace {
 
-bool IsBlankOrControl(QChar c) { return c.unicode() <= 32; }
-
+// The commands from forward to variable cannot name a variable; the later
+// ones can.
 bool IsReservedWord(QStringView name) {
-  const int n = FindCommand(name);
-  return n >= kForward && n <= kVariable;
+  const Command command = FindCommand(name);
+  return command >= Command::kForward && command <= Command::kVariable;
 }
 
 // Positions of one character (or two-character operator) in the program
@@ -25,7 +27,7 @@ bool IsReservedWord(QStringView name) {
 // instead of a scan over the rest of the program.
 class PositionIndex {
  public:
-  void Add(int p) { positions_.push_back(p); }
+  void Add(int position) { positions_.push_back(position); }
   // The first position >= from, or INT_MAX.
   int NextFrom(int from) const {
     auto it = std::lower_bound(positions_.begin(), positions_.end(), from);
@@ -48,66 +50,78 @@ struct Rest {
 
 class Interpreter::Machine {
  public:
-  Machine(Interpreter& owner, QString text) : in_(owner), text_(std::move(text)), t_(text_.constData()) {
+  Machine(QString text, Turtle& turtle, EngineHost& host, VariableStore& variables, RunState& state)
+      : turtle_(turtle),
+        host_(host),
+        variables_(variables),
+        state_(state),
+        text_(std::move(text)),
+        chars_(text_.constData()) {
     Index();
-    frames_.push_back(Frame{0, int(text_.size()), 0, 0, 0, false, false});
+    frames_.push_back(TextFrame{.pos = 0, .end = int(text_.size()), .repeated = false});
   }
-
-  bool Done() const { return frames_.empty(); }
 
   bool Step() {
     for (;;) {
       if (frames_.empty()) return false;
-      const std::size_t top = frames_.size() - 1;
-      if (frames_[top].repeat) {
-        Frame& r = frames_[top];
+      if (RepeatFrame* repeat = std::get_if<RepeatFrame>(&frames_.back())) {
         // Passes after Stop or an error would return at once; they end here.
-        if (in_.halted_ || in_.failed_ || r.remaining == 0) {
+        if (state_.halted || state_.failed || repeat->passesLeft == 0) {
           frames_.pop_back();
           continue;
         }
-        --r.remaining;
-        frames_.push_back(Frame{r.blockPos, r.blockEnd, 0, 0, 0, false, true});
+        --repeat->passesLeft;
+        frames_.push_back(TextFrame{.pos = repeat->blockPos, .end = repeat->blockEnd, .repeated = true});
         continue;
       }
-      if (in_.halted_ || in_.failed_) {
+      if (state_.halted || state_.failed) {
         frames_.clear();
         return false;
       }
-      in_.host_.ProcessPendingEvents();
-      Rest rest{frames_[top].pos, frames_[top].end};
+      const std::size_t top = frames_.size() - 1;
+      host_.ProcessPendingEvents();
+      const TextFrame& current = TextAt(top);
+      Rest rest{current.pos, current.end};
       Trim(rest);
       if (rest.pos >= rest.end) {
         frames_.pop_back();  // the text is used up
         continue;
       }
-      if (in_.statementLimit_ != 0 && in_.statements_ >= in_.statementLimit_) {
+      if (state_.statementLimit != 0 && state_.statements >= state_.statementLimit) {
         Report(Diagnostic::StatementLimit);
         frames_.clear();
         return false;
       }
-      ++in_.statements_;
-      remember_ = frames_[top].repeated;
+      ++state_.statements;
+      remember_ = current.repeated;
       ExecuteStatement(top, rest);
       return true;
     }
   }
 
  private:
-  struct Frame {
+  // Text executed statement by statement: the whole program, one pass of a
+  // repeat block, or the chosen block of an if.
+  struct TextFrame {
     int pos;
     int end;
-    int blockPos;  // repeat frames: the block and the passes still to run
-    int blockEnd;
-    qint64 remaining;
-    bool repeat;
     // Runs again and again inside a repeat: worth remembering what its
     // statements and formulas are.
     bool repeated;
   };
+  // A repeat statement under way: its block and the passes still to run.
+  // Each pass pushes the block as a TextFrame above it.
+  struct RepeatFrame {
+    int blockPos;
+    int blockEnd;
+    qint64 passesLeft;
+  };
+  using Frame = std::variant<TextFrame, RepeatFrame>;
+
+  // The first word of a statement: where it ends and which command it is.
   struct Statement {
     int wordEnd;
-    int command;
+    Command command;
     // Assignments: the name, and the variable it named when last run.
     QString name;
     VariableStore::Handle variable;
@@ -117,10 +131,10 @@ class Interpreter::Machine {
 
   void Index() {
     std::vector<int> openStack;
-    const int n = int(text_.size());
+    const int size = int(text_.size());
     matchOf_.reserve(64);
-    for (int i = 0; i < n; ++i) {
-      switch (t_[i].unicode()) {
+    for (int i = 0; i < size; ++i) {
+      switch (chars_[i].unicode()) {
         case u'[':
           opens_.Add(i);
           openStack.push_back(i);
@@ -137,12 +151,12 @@ class Interpreter::Machine {
         case u',': commas_.Add(i); break;
         case u'<':
           less_.Add(i);
-          if (i + 1 < n && t_[i + 1] == u'=') lessEqual_.Add(i);
-          if (i + 1 < n && t_[i + 1] == u'>') notEqual_.Add(i);
+          if (i + 1 < size && chars_[i + 1] == u'=') lessEqual_.Add(i);
+          if (i + 1 < size && chars_[i + 1] == u'>') notEqual_.Add(i);
           break;
         case u'>':
           greater_.Add(i);
-          if (i + 1 < n && t_[i + 1] == u'=') greaterEqual_.Add(i);
+          if (i + 1 < size && chars_[i + 1] == u'=') greaterEqual_.Add(i);
           break;
         default: break;
       }
@@ -151,38 +165,41 @@ class Interpreter::Machine {
 
   // One number for a range of the program text, to remember things by.
   static quint64 PositionKey(int from, int to) { return (quint64(quint32(from)) << 32) | quint32(to); }
-  QStringView View(int from, int to) const { return QStringView(t_ + from, to - from); }
-  QString Copy(int from, int to) const { return QString(t_ + from, to - from); }
+  QStringView View(int from, int to) const { return QStringView(chars_ + from, to - from); }
+  QString Copy(int from, int to) const { return QString(chars_ + from, to - from); }
 
-  void Trim(Rest& r) const {
-    while (r.pos < r.end && IsBlankOrControl(t_[r.pos])) ++r.pos;
-    while (r.end > r.pos && IsBlankOrControl(t_[r.end - 1])) --r.end;
+  void Trim(Rest& rest) const {
+    while (rest.pos < rest.end && IsBlankOrControl(chars_[rest.pos])) ++rest.pos;
+    while (rest.end > rest.pos && IsBlankOrControl(chars_[rest.end - 1])) --rest.end;
   }
   // Trimmed bounds of [from, to).
   std::pair<int, int> Trimmed(int from, int to) const {
-    Rest r{from, to};
-    Trim(r);
-    return {r.pos, r.end};
+    Rest range{from, to};
+    Trim(range);
+    return {range.pos, range.end};
   }
-  // First blank at or after `from` in the rest, or the appended blank.
-  int FirstBlank(const Rest& r) const {
-    int p = r.pos;
-    while (p < r.end && t_[p] != u' ') ++p;
-    return p;
+  // First blank at or after the front of the rest, or the appended blank.
+  int FirstBlank(const Rest& rest) const {
+    int blank = rest.pos;
+    while (blank < rest.end && chars_[blank] != u' ') ++blank;
+    return blank;
   }
-  static int Within(int p, const Rest& r) { return p < r.end ? p : -1; }
+  // `position` when it lies in the rest, otherwise -1.
+  static int Within(int position, const Rest& rest) { return position < rest.end ? position : -1; }
   // Deletes the rest up to and including position `last`.
-  static void ConsumeThrough(Rest& r, int last) { r.pos = std::min(last + 1, r.end); }
+  static void ConsumeThrough(Rest& rest, int last) { rest.pos = std::min(last + 1, rest.end); }
+
+  TextFrame& TextAt(std::size_t frame) { return std::get<TextFrame>(frames_[frame]); }
 
   // ----- reports -----
 
-  void Report(Diagnostic d) {
-    if (d != Diagnostic::NotWrittenCorrectly) in_.failed_ = true;
-    in_.host_.AddMessage(MessageLine(d, in_.host_.UiLanguage()));
+  void Report(Diagnostic diagnostic) {
+    if (diagnostic != Diagnostic::NotWrittenCorrectly) state_.failed = true;
+    host_.AddMessage(MessageLine(diagnostic, host_.UiLanguage()));
   }
-  void Report(Diagnostic d, const QString& quoted) {
-    if (d != Diagnostic::NotWrittenCorrectly) in_.failed_ = true;
-    in_.host_.AddMessage(MessageLine(d, in_.host_.UiLanguage(), quoted));
+  void Report(Diagnostic diagnostic, const QString& quoted) {
+    if (diagnostic != Diagnostic::NotWrittenCorrectly) state_.failed = true;
+    host_.AddMessage(MessageLine(diagnostic, host_.UiLanguage(), quoted));
   }
 
   // ----- formulas -----
@@ -192,52 +209,55 @@ class Interpreter::Machine {
   struct Outcome {
     std::optional<qint32> value;
     bool flagged = false;
-    static Outcome Of(const std::optional<Evaluation>& e) {
-      if (!e) return {};
-      const std::optional<qint32> r = RoundToInt32(e->value);
-      if (!r) return {};
-      return {r, e->error};
+    static Outcome Of(const std::optional<Evaluation>& evaluation) {
+      if (!evaluation) return {};
+      const std::optional<qint32> rounded = RoundToInt32(evaluation->value);
+      if (!rounded) return {};
+      return {rounded, evaluation->error};
     }
   };
 
-  // The formula at [from, to) of the program text. A formula without letters
-  // names no variable, so inside a repeated block its outcome is worked out
-  // once.
+  // The formula at [from, to) of the program text.
   Outcome Evaluate(int from, int to) {
     const quint64 key = PositionKey(from, to);
     if (remember_)
       if (auto it = constants_.find(key); it != constants_.end()) return it->second;
     const QStringView formula = View(from, to);
-    const Outcome o = Outcome::Of(EvaluateExpression(formula, in_.variables_));
+    const Outcome outcome = Outcome::Of(EvaluateExpression(formula, variables_));
     if (remember_ && std::none_of(formula.begin(), formula.end(), [](QChar c) { return c.isLetter(); }))
-      constants_.emplace(key, o);
-    return o;
+      constants_.emplace(key, outcome);
+    return outcome;
   }
 
   // The formula at [from, to), reported when it is flagged or fails: the
   // rounded value (also of a flagged formula), or nothing on a failure.
   std::optional<qint32> EvaluateReported(int from, int to) {
-    const Outcome o = Evaluate(from, to);
-    if (!o.value || o.flagged) Report(Diagnostic::BadFormula, Copy(from, to));
-    return o.value;
+    const Outcome outcome = Evaluate(from, to);
+    if (!outcome.value || outcome.flagged) Report(Diagnostic::BadFormula, Copy(from, to));
+    return outcome.value;
   }
 
-  // ReadNumber: one formula word.
+  // number = formula up to the next blank
+  // Nothing there is a missing argument; a formula that fails stays in the
+  // rest. Both give 0.
   qint32 ReadNumber(Rest& rest) {
     Trim(rest);
-    const int p = FirstBlank(rest);
-    const auto [from, to] = Trimmed(rest.pos, p);
+    const int blank = FirstBlank(rest);
+    const auto [from, to] = Trimmed(rest.pos, blank);
     if (from >= to) {
       Report(Diagnostic::MissingArgument);
       return 0;
     }
-    const std::optional<qint32> r = EvaluateReported(from, to);
-    if (!r) return 0;
-    ConsumeThrough(rest, p);
-    return *r;
+    const std::optional<qint32> value = EvaluateReported(from, to);
+    if (!value) return 0;
+    ConsumeThrough(rest, blank);
+    return *value;
   }
 
-  // ReadBlock: the text between "[" and its matching "]", trimmed.
+  // block = { character } "[" text "]"   the "]" that matches the first "["
+  //       | text "]"                     when the rest holds no "["
+  // Returns the trimmed text between the brackets; {0, 0} and nothing
+  // consumed when the closing "]" is missing.
   std::pair<int, int> ReadBlock(Rest& rest) {
     Trim(rest);
     const int open = Within(opens_.NextFrom(rest.pos), rest);
@@ -246,7 +266,6 @@ class Interpreter::Machine {
       auto it = matchOf_.find(open);
       close = it == matchOf_.end() ? -1 : Within(it->second, rest);
     } else {
-      // Without "[" the first "]" of the rest closes the block.
       close = Within(closes_.NextFrom(rest.pos), rest);
     }
     if (close < 0) return {0, 0};
@@ -255,45 +274,52 @@ class Interpreter::Machine {
     return block;
   }
 
-  // ReadText: a quoted text, or a formula whose rounded value is written.
+  // text = '"' { character } '"' character   written without the quotes
+  //      | formula up to the next blank       its rounded value is written
+  // The character after a closing quote is consumed with it. A word with a
+  // quote inside is written as a quoted text is, without its first
+  // character and a final quote.
   QString ReadText(Rest& rest) {
     Trim(rest);
-    int e;  // the character after the token, consumed with it
-    if (rest.pos < rest.end && t_[rest.pos] == u'"') {
-      const int q = Within(quotes_.NextFrom(rest.pos + 1), rest);
-      e = q >= 0 ? q + 1 : rest.pos - 1;
+    int tokenEnd;  // the character after the token, consumed with it
+    if (rest.pos < rest.end && chars_[rest.pos] == u'"') {
+      const int closingQuote = Within(quotes_.NextFrom(rest.pos + 1), rest);
+      tokenEnd = closingQuote >= 0 ? closingQuote + 1 : rest.pos - 1;
     } else {
-      e = FirstBlank(rest);
+      tokenEnd = FirstBlank(rest);
     }
-    const auto [from, to] = Trimmed(rest.pos, std::max(e, rest.pos));
+    const auto [from, to] = Trimmed(rest.pos, std::max(tokenEnd, rest.pos));
     const QStringView token = View(from, to);
     if (token.contains(u'"')) {
-      ConsumeThrough(rest, e);
+      ConsumeThrough(rest, tokenEnd);
       QStringView text = token.mid(1);
       if (text.endsWith(u'"')) text.chop(1);
       return text.toString();
     }
     // A failed formula stays in the rest; a flagged one is consumed. Both
     // write 0.
-    const Outcome o = Evaluate(from, to);
-    if (!o.value || o.flagged) Report(Diagnostic::BadFormula, Copy(from, to));
-    if (!o.value) return QStringLiteral("0");
-    ConsumeThrough(rest, e);
-    return QString::number(o.flagged ? 0 : *o.value);
+    const Outcome outcome = Evaluate(from, to);
+    if (!outcome.value || outcome.flagged) Report(Diagnostic::BadFormula, Copy(from, to));
+    if (!outcome.value) return QStringLiteral("0");
+    ConsumeThrough(rest, tokenEnd);
+    return QString::number(outcome.flagged ? 0 : *outcome.value);
   }
 
-  // ReadFirstCoordinate: the first coordinate of go ends at a comma.
+  // first-coordinate = formula ","
+  // The second coordinate of go is a number. Without a comma the formula is
+  // empty: reported, 0, and nothing consumed.
   qint32 ReadFirstCoordinate(Rest& rest) {
     Trim(rest);
     const int comma = Within(commas_.NextFrom(rest.pos), rest);
     const auto [from, to] = comma >= 0 ? Trimmed(rest.pos, comma) : std::pair{rest.pos, rest.pos};
-    const std::optional<qint32> r = EvaluateReported(from, to);
-    if (!r) return 0;
+    const std::optional<qint32> value = EvaluateReported(from, to);
+    if (!value) return 0;
     ConsumeThrough(rest, comma);
-    return *r;
+    return *value;
   }
 
-  // ReadMelodyName: everything before the first comma of the rest.
+  // melody-name = { character } ","
+  // Empty, and nothing consumed, when the rest holds no comma.
   QString ReadMelodyName(Rest& rest) {
     Trim(rest);
     const int comma = Within(commas_.NextFrom(rest.pos), rest);
@@ -307,67 +333,73 @@ class Interpreter::Machine {
 
   struct Condition {
     qint32 value = 0;
-    QStringView op;
+    QStringView op;  // empty when the condition cannot be decided
   };
 
+  // condition-left = "(" formula comparison
+  // comparison = "<=" | ">=" | "<>" | "<" | ">" | "="
+  // The comparison is the first of these, in this order, that occurs in the
+  // rest before the first "[", wherever the others stand.
   Condition ReadConditionLeft(Rest& rest) {
-    Condition c;
+    Condition condition;
     Trim(rest);
-    if (rest.pos >= rest.end || t_[rest.pos] != u'(') {
+    if (rest.pos >= rest.end || chars_[rest.pos] != u'(') {
       Report(Diagnostic::OpenBracketMissing);
-      return c;
+      return condition;
     }
     ++rest.pos;
-    const int lb = Within(opens_.NextFrom(rest.pos), rest);
-    struct Op {
+    const int blockOpen = Within(opens_.NextFrom(rest.pos), rest);
+    struct Comparison {
       QStringView text;
       const PositionIndex* index;
     };
-    const Op ops[] = {{u"<=", &lessEqual_}, {u">=", &greaterEqual_}, {u"<>", &notEqual_},
-                      {u"<", &less_},       {u">", &greater_},       {u"=", &equals_}};
-    int b = -1;
-    for (const Op& op : ops) {
-      b = Within(op.index->NextFrom(rest.pos), rest);
-      if (b >= 0 && lb >= 0 && b < lb) {
-        c.op = op.text;
+    const Comparison comparisons[] = {{u"<=", &lessEqual_}, {u">=", &greaterEqual_}, {u"<>", &notEqual_},
+                                      {u"<", &less_},       {u">", &greater_},       {u"=", &equals_}};
+    // Without a comparison before the "[", the left side still ends at the
+    // first "=" of the rest, if any.
+    int opPos = -1;
+    for (const Comparison& comparison : comparisons) {
+      opPos = Within(comparison.index->NextFrom(rest.pos), rest);
+      if (opPos >= 0 && blockOpen >= 0 && opPos < blockOpen) {
+        condition.op = comparison.text;
         break;
       }
     }
-    const auto [from, to] = b >= 0 ? Trimmed(rest.pos, b) : std::pair{rest.pos, rest.pos};
-    const std::optional<qint32> r = EvaluateReported(from, to);
-    if (!r) return c;
-    if (b >= 0) rest.pos = std::min(b + int(c.op.size()), rest.end);
-    c.value = *r;
-    return c;
+    const auto [from, to] = opPos >= 0 ? Trimmed(rest.pos, opPos) : std::pair{rest.pos, rest.pos};
+    const std::optional<qint32> value = EvaluateReported(from, to);
+    if (!value) return condition;
+    if (opPos >= 0) rest.pos = std::min(opPos + int(condition.op.size()), rest.end);
+    condition.value = *value;
+    return condition;
   }
 
+  // condition-right = formula ")"   everything up to the block's "["
   qint32 ReadConditionRight(Rest& rest) {
-    const int lb = Within(opens_.NextFrom(rest.pos), rest);
-    auto [from, to] = lb >= 0 ? Trimmed(rest.pos, lb) : std::pair{rest.pos, rest.pos};
-    if (to > from && t_[to - 1] == u')')
+    const int blockOpen = Within(opens_.NextFrom(rest.pos), rest);
+    auto [from, to] = blockOpen >= 0 ? Trimmed(rest.pos, blockOpen) : std::pair{rest.pos, rest.pos};
+    if (to > from && chars_[to - 1] == u')')
       --to;
     else
       Report(Diagnostic::CloseBracketMissing);
-    const std::optional<qint32> r = EvaluateReported(from, to);
-    if (!r) return 0;
-    if (lb >= 0) rest.pos = lb;
-    return *r;
+    const std::optional<qint32> value = EvaluateReported(from, to);
+    if (!value) return 0;
+    if (blockOpen >= 0) rest.pos = blockOpen;
+    return *value;
   }
 
-  static bool Holds(QStringView op, qint32 c, qint32 d) {
-    if (op == u"<=") return c <= d;
-    if (op == u">=") return c >= d;
-    if (op == u"<>") return c != d;
-    if (op == u"<") return c < d;
-    if (op == u">") return c > d;
-    return c == d;
+  static bool Holds(QStringView op, qint32 left, qint32 right) {
+    if (op == u"<=") return left <= right;
+    if (op == u">=") return left >= right;
+    if (op == u"<>") return left != right;
+    if (op == u"<") return left < right;
+    if (op == u">") return left > right;
+    return left == right;
   }
 
   // ----- statements -----
 
-  // What a statement's first word is does not change during a run; loops
-  // find it here instead of reading the word again. The key includes the end
-  // of the current text, which bounds the word.
+  // The statement at the front of the current text [whole.pos, whole.end),
+  // read afresh or taken from statements_.
   Statement& StatementAt(const Rest& whole) {
     const quint64 key = PositionKey(whole.pos, whole.end);
     if (remember_) {
@@ -375,61 +407,63 @@ class Interpreter::Machine {
       if (it != statements_.end()) return it->second;
     }
     const int wordEnd = FirstBlank(whole);
-    Statement s{wordEnd, FindCommand(View(whole.pos, wordEnd)), {}, {}};
-    if (!remember_) return scratch_ = std::move(s);
-    return statements_.emplace(key, std::move(s)).first->second;
+    Statement statement{wordEnd, FindCommand(View(whole.pos, wordEnd)), {}, {}};
+    if (!remember_) return scratch_ = std::move(statement);
+    return statements_.emplace(key, std::move(statement)).first->second;
   }
 
   void Continue(std::size_t frame, const Rest& rest) {
-    frames_[frame].pos = rest.pos;
-    frames_[frame].end = rest.end;
+    TextFrame& text = TextAt(frame);
+    text.pos = rest.pos;
+    text.end = rest.end;
   }
-  void PushText(int from, int to) { frames_.push_back(Frame{from, to, 0, 0, 0, false, remember_}); }
+  void PushText(int from, int to) { frames_.push_back(TextFrame{.pos = from, .end = to, .repeated = remember_}); }
 
   void ExecuteStatement(std::size_t frame, Rest whole) {
-    Statement& s = StatementAt(whole);
-    Rest rest{std::min(s.wordEnd + 1, whole.end), whole.end};
-    Turtle& turtle = in_.turtle_;
-    switch (s.command) {
-      case kForward: turtle.TurtleStep(u"forward", ReadNumber(rest)); break;
-      case kBackward: turtle.TurtleStep(u"backward", ReadNumber(rest)); break;
-      case kRight: turtle.TurtleStep(u"right", ReadNumber(rest)); break;
-      case kLeft: turtle.TurtleStep(u"left", ReadNumber(rest)); break;
-      case kPenUp: turtle.SetPenDown(false); break;
-      case kPenDown: turtle.SetPenDown(true); break;
-      case kPenWidth: turtle.SetPenWidth(ReadNumber(rest)); break;
-      case kPenColor: turtle.SetPenColor(ReadNumber(rest)); break;
-      case kClean: turtle.ClearCanvas(); break;
+    Statement& statement = StatementAt(whole);
+    Rest rest{std::min(statement.wordEnd + 1, whole.end), whole.end};
+    using enum Command;
+    switch (statement.command) {
+      case kForward: turtle_.Forward(ReadNumber(rest)); break;
+      case kBackward: turtle_.Backward(ReadNumber(rest)); break;
+      case kRight: turtle_.TurnRight(ReadNumber(rest)); break;
+      case kLeft: turtle_.TurnLeft(ReadNumber(rest)); break;
+      case kPenUp: turtle_.SetPenDown(false); break;
+      case kPenDown: turtle_.SetPenDown(true); break;
+      case kPenWidth: turtle_.SetPenWidth(ReadNumber(rest)); break;
+      case kPenColor: turtle_.SetPenColor(ReadNumber(rest)); break;
+      case kClean: turtle_.ClearCanvas(); break;
       case kHome: {
-        const bool wasVisible = turtle.Visible();
-        turtle.TurtleHome();
-        if (!wasVisible) in_.host_.TurtleVisibilityChanged(true);
+        const bool wasVisible = turtle_.Visible();
+        turtle_.TurtleHome();
+        if (!wasVisible) host_.TurtleVisibilityChanged(true);
         break;
       }
       case kGo: {
         const qint32 x = ReadFirstCoordinate(rest);
         const qint32 y = ReadNumber(rest);
-        turtle.TurtleGo(x, y);
+        turtle_.TurtleGo(x, y);
         break;
       }
-      case kWrite: turtle.TurtleWrite(ReadText(rest)); break;
+      case kWrite: turtle_.TurtleWrite(ReadText(rest)); break;
       case kRepeat: {
-        const qint32 n = ReadNumber(rest);
+        const qint32 passes = ReadNumber(rest);
         const auto [from, to] = ReadBlock(rest);
         Continue(frame, rest);
         // Passes over an empty block change nothing; they are not run.
-        if (n > 0 && from < to) frames_.push_back(Frame{rest.pos, rest.end, from, to, n, true, true});
+        if (passes > 0 && from < to)
+          frames_.push_back(RepeatFrame{.blockPos = from, .blockEnd = to, .passesLeft = passes});
         return;
       }
       case kHideTurtle:
       case kShowTurtle: {
-        const bool visible = s.command == kShowTurtle;
-        turtle.SetVisible(visible);
-        in_.host_.TurtleVisibilityChanged(visible);
+        const bool visible = statement.command == kShowTurtle;
+        turtle_.SetVisible(visible);
+        host_.TurtleVisibilityChanged(visible);
         break;
       }
       case kVariable: DeclareVariable(rest); break;
-      case kTextSize: turtle.SetTextSize(ReadNumber(rest)); break;
+      case kTextSize: turtle_.SetTextSize(ReadNumber(rest)); break;
       case kIf: {
         If(frame, rest);
         return;
@@ -441,51 +475,54 @@ class Interpreter::Machine {
         break;
       }
       case kMusicStop:
-        in_.host_.Music().Stop();
-        in_.host_.ProcessPendingEvents();
+        host_.Music().Stop();
+        host_.ProcessPendingEvents();
         break;
-      case kWait: in_.host_.Wait(int(quint32(ReadNumber(rest)) & 0xFFFFu)); break;
-      default:
-        NotACommand(frame, whole, s);
+      case kWait: host_.Wait(int(quint32(ReadNumber(rest)) & 0xFFFFu)); break;
+      case kElse:
+      case kNotACommand:
+        NotACommand(frame, whole, statement);
         return;
     }
     Continue(frame, rest);
   }
 
+  // assignment = name "=" number
   // A word that is no command: an assignment when a "=" follows anywhere in
-  // the current text, otherwise a mistake that ends the current text.
-  void NotACommand(std::size_t frame, const Rest& whole, Statement& s) {
-    const int eq = Within(equals_.NextFrom(whole.pos), whole);
-    if (eq < 0) {
+  // the current text, the name being everything before it; otherwise a
+  // mistake that ends the current text.
+  void NotACommand(std::size_t frame, const Rest& whole, Statement& statement) {
+    const int equalsSign = Within(equals_.NextFrom(whole.pos), whole);
+    if (equalsSign < 0) {
       frames_.pop_back();
-      Report(Diagnostic::NotWrittenCorrectly, Copy(whole.pos, s.wordEnd));
+      Report(Diagnostic::NotWrittenCorrectly, Copy(whole.pos, statement.wordEnd));
       return;
     }
-    if (s.name.isNull()) {
-      const auto [from, to] = Trimmed(whole.pos, eq);
-      s.name = Copy(from, to);
+    if (statement.name.isNull()) {
+      const auto [from, to] = Trimmed(whole.pos, equalsSign);
+      statement.name = Copy(from, to);
     }
-    Rest rest{eq + 1, whole.end};
-    const qint32 v = ReadNumber(rest);
-    AssignVariable(s, v);
+    Rest rest{equalsSign + 1, whole.end};
+    const qint32 value = ReadNumber(rest);
+    AssignVariable(statement, value);
     Continue(frame, rest);
   }
 
-  void AssignVariable(Statement& s, qint32 value) {
-    VariableStore& vars = in_.variables_;
-    if (!vars.Valid(s.variable)) s.variable = vars.Find(s.name);
-    if (!vars.Valid(s.variable)) {
-      Report(Diagnostic::VariableNotDeclared, s.name);
+  void AssignVariable(Statement& statement, qint32 value) {
+    if (!variables_.Valid(statement.variable)) statement.variable = variables_.Find(statement.name);
+    if (!variables_.Valid(statement.variable)) {
+      Report(Diagnostic::VariableNotDeclared, statement.name);
       return;
     }
-    vars.Assign(s.variable, value);
+    variables_.Assign(statement.variable, value);
   }
 
+  // declaration = name up to the next blank
   void DeclareVariable(Rest& rest) {
     Trim(rest);
-    const int p = FirstBlank(rest);
-    const auto [from, to] = Trimmed(rest.pos, p);
-    ConsumeThrough(rest, p);
+    const int blank = FirstBlank(rest);
+    const auto [from, to] = Trimmed(rest.pos, blank);
+    ConsumeThrough(rest, blank);
     const QString name = Copy(from, to);
     if (name.isEmpty() || !IsNameLetter(name[0].unicode()))
       Report(Diagnostic::NameMustBeginWithLetter, name);
@@ -493,27 +530,28 @@ class Interpreter::Machine {
       Report(Diagnostic::NameBadCharacters, name);
     else if (IsReservedWord(name))
       Report(Diagnostic::NameIsReservedWord, name);
-    else if (in_.variables_.FindVariable(name))
+    else if (variables_.FindVariable(name))
       Report(Diagnostic::VariableRedeclared, name);
     else
-      in_.variables_.Declare(name);
+      variables_.Declare(name);
   }
 
+  // if = condition-left condition-right block [ "else" block ]
   void If(std::size_t frame, Rest& rest) {
-    const Condition c = ReadConditionLeft(rest);
-    const qint32 d = ReadConditionRight(rest);
-    const auto first = ReadBlock(rest);
-    std::pair<int, int> second{0, 0};
+    const Condition left = ReadConditionLeft(rest);
+    const qint32 right = ReadConditionRight(rest);
+    const auto thenBlock = ReadBlock(rest);
+    std::pair<int, int> elseBlock{0, 0};
     Trim(rest);
-    const int w = FirstBlank(rest);
-    const auto [wFrom, wTo] = Trimmed(rest.pos, w);
-    if (FindCommand(View(wFrom, wTo)) == kElse) {
-      ConsumeThrough(rest, w);
-      second = ReadBlock(rest);
+    const int wordEnd = FirstBlank(rest);
+    const auto [wordFrom, wordTo] = Trimmed(rest.pos, wordEnd);
+    if (FindCommand(View(wordFrom, wordTo)) == Command::kElse) {
+      ConsumeThrough(rest, wordEnd);
+      elseBlock = ReadBlock(rest);
     }
     Continue(frame, rest);
-    if (c.op.isEmpty()) return;
-    const auto block = Holds(c.op, c.value, d) ? first : second;
+    if (left.op.isEmpty()) return;
+    const auto block = Holds(left.op, left.value, right) ? thenBlock : elseBlock;
     PushText(block.first, block.second);
   }
 
@@ -522,7 +560,7 @@ class Interpreter::Machine {
       Report(Diagnostic::MelodyNameMissing);
       return;
     }
-    MusicPort& music = in_.host_.Music();
+    MusicPort& music = host_.Music();
     const QString path = music.MelodyPath(name);
     if (!MelodyFileExists(path)) {
       Report(Diagnostic::FileNotExists, name);
@@ -531,16 +569,34 @@ class Interpreter::Machine {
     music.Play(path, tempo);
   }
 
-  Interpreter& in_;
+  Turtle& turtle_;
+  EngineHost& host_;
+  VariableStore& variables_;
+  RunState& state_;
   const QString text_;
-  const QChar* t_;
+  const QChar* chars_;
   std::vector<Frame> frames_;
-  // Statements and letter-free formulas inside repeated blocks, by position.
+
+  // The program text does not change during a run, so a range of it reads
+  // the same every time, except for the variables a formula names. In text
+  // that runs again and again (remember_, set from the frame being run) two
+  // things are therefore kept, each keyed by PositionKey of its range:
+  // - statements_: for the trimmed current text, where its first word ends
+  //   and which command it is (the end of the text is part of the key, as
+  //   it bounds the word); for an assignment also the name before the "="
+  //   and a handle to that variable, which the store invalidates with every
+  //   declaration and clearing, so the variable is looked up again then;
+  // - constants_: the outcome of a formula without letters, which names no
+  //   variable and no function and so depends on its characters alone.
+  // Text that runs once is read afresh (into scratch_): remembering it would
+  // only cost memory.
   bool remember_ = false;
   std::unordered_map<quint64, Statement> statements_;
   Statement scratch_;
-  std::unordered_map<int, int> matchOf_;
   std::unordered_map<quint64, Outcome> constants_;
+  // The "]" that matches each "[", and where the characters the readers
+  // look for stand, found once for the whole text.
+  std::unordered_map<int, int> matchOf_;
   PositionIndex opens_, closes_, equals_, quotes_, commas_;
   PositionIndex less_, greater_, lessEqual_, greaterEqual_, notEqual_;
 };
@@ -550,17 +606,17 @@ Interpreter::~Interpreter() = default;
 
 void Interpreter::Start(const QStringList& codeLines) {
   variables_.Clear();
-  failed_ = false;
-  halted_ = false;
-  statements_ = 0;
-  machine_ = std::make_unique<Machine>(*this, BuildProgramText(codeLines));
+  state_.failed = false;
+  state_.halted = false;
+  state_.statements = 0;
+  machine_ = std::make_unique<Machine>(BuildProgramText(codeLines), turtle_, host_, variables_, state_);
 }
 
 bool Interpreter::Step() {
   if (!machine_) return false;
   if (machine_->Step()) return true;
   machine_.reset();
-  halted_ = true;
+  state_.halted = true;
   return false;
 }
 
@@ -571,7 +627,7 @@ void Interpreter::Run(const QStringList& codeLines) {
 }
 
 void Interpreter::Stop() {
-  halted_ = true;
+  state_.halted = true;
   host_.Music().Stop();
 }
 

@@ -35,34 +35,31 @@ class Interpreter {
   // completes; no further statement starts.
   void Stop();
 
-  bool Failed() const { return failed_; }
-  bool Halted() const { return halted_; }
+  bool Failed() const { return state_.failed; }
+  bool Halted() const { return state_.halted; }
   bool Running() const;
   const VariableStore& Variables() const { return variables_; }
   // Ends the run with a report after this many statements (0: no limit).
   // Used by fuzzing and batch checks to bound a run.
-  void SetStatementLimit(quint64 limit) { statementLimit_ = limit; }
-  quint64 StatementsExecuted() const { return statements_; }
+  void SetStatementLimit(quint64 limit) { state_.statementLimit = limit; }
+  quint64 StatementsExecuted() const { return state_.statements; }
 
  private:
   class Machine;
+  // What the machine of a run reads and writes besides the turtle and the
+  // variables: an error sets failed, Stop sets halted between two steps.
+  struct RunState {
+    bool failed = false;
+    bool halted = true;
+    quint64 statementLimit = 0;
+    quint64 statements = 0;
+  };
+
   Turtle& turtle_;
   EngineHost& host_;
   VariableStore variables_;
+  RunState state_;
   std::unique_ptr<Machine> machine_;
-  bool failed_ = false;
-  bool halted_ = true;
-  quint64 statementLimit_ = 0;
-  quint64 statements_ = 0;
-  friend class Machine;
 };
-
-// The program text built from the code lines: lines without a double quote
-// are normalised, each line is preceded by one blank, CR LF pairs become
-// blanks and every "[" gets a blank in front of it.
-QString BuildProgramText(const QStringList& codeLines);
-// Removes blanks before ")+-*/^" and after "()+-*/^", except around a first
-// character of the line.
-QString NormalizeLine(const QString& line);
 
 }  // namespace telvaro

@@ -33,33 +33,33 @@ const std::array<Trilingual, kCommandCount>& CommandTable() {
 }
 
 QString CommandSpelling(Command command, Language language) {
-  return CommandTable()[static_cast<std::size_t>(command - 1)].In(language);
+  return CommandTable()[static_cast<std::size_t>(command) - 1].In(language);
 }
 
 QString FoldCase(QStringView word) {
   QString out(word.size(), Qt::Uninitialized);
-  QChar* d = out.data();
+  QChar* folded = out.data();
   for (QChar c : word) {
-    char32_t u = c.unicode();
-    if (u == 0x0130 || u == 0x0131) u = u'i';  // İ and ı
-    else u = QChar::toCaseFolded(u);
-    *d++ = QChar(char16_t(u));
+    char32_t code = c.unicode();
+    if (code == 0x0130 || code == 0x0131) code = u'i';  // İ and ı
+    else code = QChar::toCaseFolded(code);
+    *folded++ = QChar(char16_t(code));
   }
   return out;
 }
 
-int FindCommand(QStringView word) {
-  static const QHash<QString, int> index = [] {
-    QHash<QString, int> h;
+Command FindCommand(QStringView word) {
+  static const QHash<QString, Command> index = [] {
+    QHash<QString, Command> commands;
     const auto& table = CommandTable();
-    for (int n = 1; n <= kCommandCount; ++n) {
-      for (const char* spelling : table[static_cast<std::size_t>(n - 1)].texts)
-        h.insert(FoldCase(QString::fromUtf8(spelling)), n);
+    for (std::size_t slot = 0; slot < kCommandCount; ++slot) {
+      for (const char* spelling : table[slot].texts)
+        commands.insert(FoldCase(QString::fromUtf8(spelling)), static_cast<Command>(slot + 1));
     }
-    return h;
+    return commands;
   }();
-  if (word.isEmpty() || word.size() > 32) return kNotACommand;
-  return index.value(FoldCase(word), kNotACommand);
+  if (word.isEmpty() || word.size() > 32) return Command::kNotACommand;
+  return index.value(FoldCase(word), Command::kNotACommand);
 }
 
 }  // namespace telvaro

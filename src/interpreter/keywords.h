@@ -4,13 +4,14 @@
 #include <QStringView>
 
 #include <array>
+#include <cstddef>
 
 #include "interpreter/language.h"
 
 namespace telvaro {
 
-// Command numbers, the slots of the keyword table.
-enum Command : int {
+// The commands, numbered 1 ... 22 as the slots of the keyword table.
+enum class Command {
   kNotACommand = 0,
   kForward = 1,
   kBackward,
@@ -34,16 +35,17 @@ enum Command : int {
   kElse,
   kMusicStop,
   kWait,
-  kCommandCount = kWait,
 };
+
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::kWait);
 
 // Slot n - 1 holds the three spellings of command n, in the order of Language.
 const std::array<Trilingual, kCommandCount>& CommandTable();
 
 QString CommandSpelling(Command command, Language language);
 
-// 1 ... 22 for a spelling of a command in any letter case, 0 otherwise.
-int FindCommand(QStringView word);
+// The command of a spelling in any letter case, kNotACommand for any other word.
+Command FindCommand(QStringView word);
 
 // A word with letter case removed the way keywords are compared: every
 // capital matches its small letter, and the dotted and dotless i of

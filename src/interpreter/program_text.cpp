@@ -1,11 +1,10 @@
-#include "interpreter/interpreter.h"
-#include "interpreter/keywords.h"
+#include "interpreter/program_text.h"
+
+#include <algorithm>
 
 namespace telvaro {
 
 namespace {
-
-bool IsBlankOrControl(QChar c) { return c.unicode() <= 32; }
 
 // Deletes every run of blanks that stands directly before one of `ops`.
 QString DropBlanksBefore(const QString& line, QStringView ops) {

@@ -149,7 +149,7 @@ void WriteOutputs(const Options& o, Turtle& turtle) {
   QString error;
   if (!o.picturePath.isEmpty() && !SaveJpeg(turtle.VisiblePart(), o.picturePath, &error))
     FailWrite(o.picturePath, error);
-  if (!o.turtlePath.isEmpty()) WritePng(turtle.Picture(), o.turtlePath);
+  if (!o.turtlePath.isEmpty()) WritePng(turtle.TurtlePicture(), o.turtlePath);
 }
 
 }  // namespace

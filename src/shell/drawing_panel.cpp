@@ -51,7 +51,7 @@ void DrawingPanel::paintEvent(QPaintEvent* event) {
   const QRect part = area & canvasOnPanel;
   if (!part.isEmpty()) painter.drawImage(part, turtle_.Canvas(), part.translated(-kCanvasOrigin));
   const QRect turtleRect = TurtleRect();
-  if (turtleRect.intersects(area)) painter.drawImage(turtleRect.topLeft(), turtle_.Picture());
+  if (turtleRect.intersects(area)) painter.drawImage(turtleRect.topLeft(), turtle_.TurtlePicture());
   drawFrame(&painter);
 }
 

@@ -135,18 +135,23 @@ Turtle::Turtle() : canvas_(NewCanvas()) {
 
 Turtle::~Turtle() = default;
 
-void Turtle::TurtleStep(QStringView direction, qint32 amount) {
-  if (direction == u"forward" || direction == u"backward") {
-    const long double distance = direction == u"forward" ? amount : -(long double)amount;
-    const SineCosine sc = SinCos(heading_);
-    Move(RoundHalfEven(sc.cosine * distance), RoundHalfEven(sc.sine * distance));
-  } else if (direction == u"right") {
-    heading_ = double(heading_ + amount * kPi / 180);
-    DrawTurtle(heading_);
-  } else if (direction == u"left") {
-    heading_ = double(heading_ - amount * kPi / 180);
-    DrawTurtle(heading_);
-  }
+void Turtle::Forward(qint32 distance) { Advance(distance); }
+
+void Turtle::Backward(qint32 distance) { Advance(-(long double)distance); }
+
+void Turtle::Advance(long double distance) {
+  const SineCosine direction = SinCos(heading_);
+  Move(RoundHalfEven(direction.cosine * distance), RoundHalfEven(direction.sine * distance));
+}
+
+void Turtle::TurnRight(qint32 degrees) {
+  heading_ = double(heading_ + degrees * kPi / 180);
+  TurnPicture();
+}
+
+void Turtle::TurnLeft(qint32 degrees) {
+  heading_ = double(heading_ - degrees * kPi / 180);
+  TurnPicture();
 }
 
 void Turtle::Move(qint64 dx, qint64 dy) {
@@ -184,15 +189,16 @@ void Turtle::BackToStart() {
   SetPenWidth(1);
   SetPenColor(0);
   point_ = cursor_ = HomePoint();
-  DrawTurtle(heading_);
+  TurnPicture();
 }
 
-void Turtle::DrawTurtle(double heading) {
-  pictureAngle_ = heading * 180 / kPi + 90;
+// The picture follows the heading; it is rendered when it is next looked at.
+void Turtle::TurnPicture() {
+  pictureAngle_ = heading_ * 180 / kPi + 90;
   ++pictureSerial_;
 }
 
-const QImage& Turtle::Picture() const {
+const QImage& Turtle::TurtlePicture() const {
   if (renderedAngle_ != pictureAngle_) {
     telvaro::Picture turned = TurtleTemplate();
     RotatePicture(turned, pictureAngle_);

@@ -7,7 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QStringView>
+#include <QString>
 
 #include <memory>
 #include <optional>
@@ -30,14 +30,16 @@ class Turtle {
   Turtle(const Turtle&) = delete;
   Turtle& operator=(const Turtle&) = delete;
 
-  // Movement. `direction` is one of "forward", "backward", "right", "left"
-  // (compared exactly); any other word does nothing.
-  void TurtleStep(QStringView direction, qint32 amount);
+  // Movement. Steps go along the heading to the nearest pixel; turns are in
+  // degrees, right clockwise on the screen, and the heading is never wrapped.
+  void Forward(qint32 distance);
+  void Backward(qint32 distance);
+  void TurnRight(qint32 degrees);
+  void TurnLeft(qint32 degrees);
   void TurtleGo(qint32 x, qint32 y);
   void TurtleHome();
   void ClearCanvas();
   void ResetCanvas();
-  void DrawTurtle(double heading);
 
   // Pen and text.
   void SetPenDown(bool down) { penDown_ = down; }
@@ -73,8 +75,9 @@ class Turtle {
   // the canvas detach, a 16 MB copy.
   const QImage& Canvas();
   // The turned turtle picture, 60 x 60, Format_ARGB32 (not premultiplied).
-  const QImage& Picture() const;
-  // Grows whenever the turtle picture is turned anew (every DrawTurtle).
+  const QImage& TurtlePicture() const;
+  // Grows whenever the turtle picture is turned anew: with every turn, even
+  // by 0 degrees, and every return to the start.
   quint64 PictureSerial() const { return pictureSerial_; }
   // The part of the canvas changed since the last call, clipped to the canvas.
   QRect TakeDirtyRect();
@@ -83,6 +86,8 @@ class Turtle {
 
  private:
   void BackToStart();
+  void Advance(long double distance);
+  void TurnPicture();
   void Move(qint64 dx, qint64 dy);
   void Line(QPoint from, QPoint to);
   void DrawText(QPoint origin, const QString& text, int pixelHeight);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "interpreter/interpreter.h"
 #include "interpreter/keywords.h"
 #include "interpreter/program_file.h"
+#include "interpreter/program_text.h"
 
 namespace telvaro {
 namespace {
@@ -37,16 +37,17 @@ TEST(BuildProgramText, JoinsLinesAndSpacesBrackets) {
 }
 
 TEST(FindCommand, AnySpellingAnyCase) {
-  const std::pair<const char*, int> rows[] = {
-      {"forward", 1},       {"FORWARD", 1},       {"İrəli", 1},           {"IRƏLI", 1},
-      {"вперед", 1},        {"ВПЕРЕД", 1},        {"НАЗАД", 2},           {"QƏLƏMİQALDIR", 5},
-      {"qələmiqaldır", 5},  {"sağa", 3},          {"SAĞA", 3},            {"bağanıgizlə", 14},
-      {"ПоказатьЧерепашку", 15}, {"else", 20},    {"əkshalda", 20},       {"ИНАЧЕ", 20},
-      {"musicstop", 21},    {"gözlə", 22},        {"жди", 22},            {"yazınınölçüsü", 17},
-      {"", 0},              {"forwards", 0},      {"forward-10", 0},      {"if(x<5)", 0},
-      {"[forward", 0},
+  using enum Command;
+  const std::pair<const char*, Command> rows[] = {
+      {"forward", kForward},     {"FORWARD", kForward},      {"İrəli", kForward},        {"IRƏLI", kForward},
+      {"вперед", kForward},      {"ВПЕРЕД", kForward},       {"НАЗАД", kBackward},       {"QƏLƏMİQALDIR", kPenUp},
+      {"qələmiqaldır", kPenUp},  {"sağa", kRight},           {"SAĞA", kRight},           {"bağanıgizlə", kHideTurtle},
+      {"ПоказатьЧерепашку", kShowTurtle}, {"else", kElse},   {"əkshalda", kElse},        {"ИНАЧЕ", kElse},
+      {"musicstop", kMusicStop}, {"gözlə", kWait},           {"жди", kWait},             {"yazınınölçüsü", kTextSize},
+      {"", kNotACommand},        {"forwards", kNotACommand}, {"forward-10", kNotACommand}, {"if(x<5)", kNotACommand},
+      {"[forward", kNotACommand},
   };
-  for (const auto& [word, n] : rows) EXPECT_EQ(FindCommand(QString::fromUtf8(word)), n) << word;
+  for (const auto& [word, command] : rows) EXPECT_EQ(FindCommand(QString::fromUtf8(word)), command) << word;
 }
 
 TEST(ProgramFile, DecodesByMarkOrContent) {

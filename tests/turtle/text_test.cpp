@@ -52,7 +52,7 @@ TEST_F(WritingTurtle, TextCellStartsTwoPixelsRightAndBelowTheTurtle) {
 TEST_F(WritingTurtle, NextPenDownLineStartsAtTheTextOrigin) {
   turtle.TurtleWrite("Hg");
   turtle.SetPenDown(true);
-  turtle.TurtleStep(u"forward", 10);
+  turtle.Forward(10);
   EXPECT_EQ(turtle.TurtlePoint(), QPoint(100, 90));
   const QImage& canvas = turtle.Canvas();
   EXPECT_EQ(Rgb(canvas, 100, 90), 0u);
@@ -108,7 +108,7 @@ TEST_F(WritingTurtle, TextStaysHorizontalWhateverTheHeading) {
   for (qint32 turn : {90, 180, 300}) {
     Turtle turned;
     turned.TurtleGo(100, 100);
-    turned.TurtleStep(u"right", turn);
+    turned.TurnRight(turn);
     turned.TurtleWrite("Abc");
     EXPECT_EQ(turned.Canvas(), turtle.Canvas()) << turn;
   }

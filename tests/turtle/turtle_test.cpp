@@ -25,12 +25,17 @@ constexpr qint32 kMin = std::numeric_limits<qint32>::min();
 const QRect kWholeCanvas(0, 0, kCanvasSize, kCanvasSize);
 
 struct Step {
-  const char* direction;
+  void (Turtle::*move)(qint32);
   qint32 amount;
 };
 
+constexpr auto kForward = &Turtle::Forward;
+constexpr auto kBackward = &Turtle::Backward;
+constexpr auto kRight = &Turtle::TurnRight;
+constexpr auto kLeft = &Turtle::TurnLeft;
+
 void Steps(Turtle& turtle, const std::vector<Step>& steps) {
-  for (const Step& step : steps) turtle.TurtleStep(QString::fromLatin1(step.direction), step.amount);
+  for (const Step& step : steps) (turtle.*step.move)(step.amount);
 }
 
 // The length of the run of non-white pixels in row y through x.
@@ -56,7 +61,7 @@ TEST(Turtle, StartsUprightAtHomeWithPenUp) {
   EXPECT_EQ(turtle.Canvas().size(), QSize(2000, 2000));
   EXPECT_EQ(turtle.Canvas().format(), QImage::Format_RGB32);
 
-  turtle.TurtleStep(u"forward", 100);
+  turtle.Forward(100);
   EXPECT_EQ(turtle.TurtlePoint(), QPoint(400, 200));
   EXPECT_TRUE(InkBox(turtle.Canvas(), kWholeCanvas).isNull());
 }
@@ -68,21 +73,20 @@ TEST(Turtle, MovesByRoundedSteps) {
     QPoint offset;
   };
   const std::vector<Case> cases = {
-      {"right 90", {{"right", 90}, {"forward", 10}}, {10, 0}},
-      {"left 90", {{"left", 90}, {"forward", 10}}, {-10, 0}},
-      {"right 45", {{"right", 45}, {"forward", 10}}, {7, -7}},
+      {"right 90", {{kRight, 90}, {kForward, 10}}, {10, 0}},
+      {"left 90", {{kLeft, 90}, {kForward, 10}}, {-10, 0}},
+      {"right 45", {{kRight, 45}, {kForward, 10}}, {7, -7}},
       {"ten steps of 1 at 45 degrees each round to (1, -1)",
-       {{"right", 45}, {"forward", 1}, {"forward", 1}, {"forward", 1}, {"forward", 1}, {"forward", 1},
-        {"forward", 1}, {"forward", 1}, {"forward", 1}, {"forward", 1}, {"forward", 1}},
+       {{kRight, 45}, {kForward, 1}, {kForward, 1}, {kForward, 1}, {kForward, 1}, {kForward, 1}, {kForward, 1},
+        {kForward, 1}, {kForward, 1}, {kForward, 1}, {kForward, 1}},
        {10, -10}},
-      {"forward -10", {{"forward", -10}}, {0, 10}},
-      {"backward 10", {{"backward", 10}}, {0, 10}},
-      {"backward -10", {{"backward", -10}}, {0, -10}},
-      {"right -30", {{"right", -30}, {"forward", 100}}, {-50, -87}},
-      {"left 30", {{"left", 30}, {"forward", 100}}, {-50, -87}},
-      {"right 360", {{"right", 360}, {"forward", 100}}, {0, -100}},
-      {"forward 0", {{"forward", 0}}, {0, 0}},
-      {"words are compared exactly", {{"Forward", 10}, {"forwards", 10}, {"RIGHT", 90}, {"forward", 5}}, {0, -5}},
+      {"forward -10", {{kForward, -10}}, {0, 10}},
+      {"backward 10", {{kBackward, 10}}, {0, 10}},
+      {"backward -10", {{kBackward, -10}}, {0, -10}},
+      {"right -30", {{kRight, -30}, {kForward, 100}}, {-50, -87}},
+      {"left 30", {{kLeft, 30}, {kForward, 100}}, {-50, -87}},
+      {"right 360", {{kRight, 360}, {kForward, 100}}, {0, -100}},
+      {"forward 0", {{kForward, 0}}, {0, 0}},
   };
   for (const Case& c : cases) {
     Turtle turtle;
@@ -94,16 +98,16 @@ TEST(Turtle, MovesByRoundedSteps) {
 
 TEST(Turtle, HeadingIsNeverWrapped) {
   Turtle turtle;
-  turtle.TurtleStep(u"right", 360);
+  turtle.TurnRight(360);
   EXPECT_NEAR(turtle.Heading(), 1.5 * std::numbers::pi, 1e-12);
-  turtle.TurtleStep(u"left", 720);
+  turtle.TurnLeft(720);
   EXPECT_NEAR(turtle.Heading(), -2.5 * std::numbers::pi, 1e-12);
 }
 
 TEST(Turtle, PenDownDrawsVerticalLineFromHome) {
   Turtle turtle;
   turtle.SetPenDown(true);
-  turtle.TurtleStep(u"forward", 100);
+  turtle.Forward(100);
   const QImage& canvas = turtle.Canvas();
   for (int y = 200; y <= 300; ++y) ASSERT_EQ(Rgb(canvas, 400, y), 0u) << y;
   EXPECT_EQ(InkBox(canvas, kWholeCanvas), QRect(QPoint(400, 200), QPoint(400, 300)));
@@ -112,7 +116,7 @@ TEST(Turtle, PenDownDrawsVerticalLineFromHome) {
 TEST(Turtle, RepeatedSidesCloseASquare) {
   Turtle turtle;
   turtle.SetPenDown(true);
-  for (int side = 0; side < 4; ++side) Steps(turtle, {{"forward", 100}, {"right", 90}});
+  for (int side = 0; side < 4; ++side) Steps(turtle, {{kForward, 100}, {kRight, 90}});
   EXPECT_EQ(turtle.TurtlePoint(), kHome);
   const QImage& canvas = turtle.Canvas();
   EXPECT_EQ(InkBox(canvas, kWholeCanvas), QRect(QPoint(400, 200), QPoint(500, 300)));
@@ -127,7 +131,7 @@ TEST(Turtle, RepeatedSidesCloseASquare) {
 
 TEST(Turtle, GoDrawsOnlyWithPenDownAndKeepsHeading) {
   Turtle turtle;
-  turtle.TurtleStep(u"right", 30);
+  turtle.TurnRight(30);
   const double heading = turtle.Heading();
   turtle.TurtleGo(100, 100);
   EXPECT_TRUE(InkBox(turtle.Canvas(), kWholeCanvas).isNull());
@@ -180,15 +184,15 @@ TEST(Turtle, PositionsWrapAroundThe32BitRange) {
   Turtle turtle;
   turtle.TurtleGo(kMax - 47, 5);
   turtle.SetPenDown(true);
-  Steps(turtle, {{"right", 90}, {"forward", 100}});
+  Steps(turtle, {{kRight, 90}, {kForward, 100}});
   EXPECT_EQ(turtle.TurtlePoint(), QPoint(kMin + 52, 5));
   // The line goes to the wrapped point, so it crosses the canvas.
   EXPECT_EQ(Rgb(turtle.Canvas(), 1000, 5), 0u);
 
   Turtle up;
-  up.TurtleStep(u"forward", kMin);  // 2^31 pixels down from y = 300
+  up.Forward(kMin);  // 2^31 pixels down from y = 300
   EXPECT_EQ(up.TurtlePoint(), QPoint(400, 300 + kMin));
-  up.TurtleStep(u"backward", kMin);
+  up.Backward(kMin);
   EXPECT_EQ(up.TurtlePoint(), kHome);
 }
 
@@ -206,7 +210,7 @@ TEST(Turtle, PenColourIsPaletteEntryOfTheNumber) {
     Turtle turtle;
     turtle.SetPenColor(c.number);
     turtle.SetPenDown(true);
-    turtle.TurtleStep(u"forward", 50);
+    turtle.Forward(50);
     EXPECT_EQ(turtle.PenColor().rgb() & RGB_MASK, c.colour) << c.number;
     EXPECT_EQ(Rgb(turtle.Canvas(), 400, 275), c.colour) << c.number;
   }
@@ -231,7 +235,7 @@ TEST(Turtle, PenWidthSetsLineWidthAndIgnoresNegatives) {
     Turtle turtle;
     for (qint32 width : c.widths) turtle.SetPenWidth(width);
     turtle.SetPenDown(true);
-    turtle.TurtleStep(u"forward", 100);
+    turtle.Forward(100);
     EXPECT_EQ(turtle.PenWidth(), c.kept);
     EXPECT_EQ(RunWidth(turtle.Canvas(), 400, 250), c.drawn) << c.kept;
   }
@@ -241,7 +245,7 @@ TEST(Turtle, HugePenWidthsDrawWithoutTrouble) {
   Turtle turtle;
   turtle.SetPenWidth(kMax);
   turtle.SetPenDown(true);
-  turtle.TurtleStep(u"forward", 10);
+  turtle.Forward(10);
   EXPECT_EQ(turtle.PenWidth(), kMax);
   // A pen this wide covers the canvas from any point on it.
   const QImage& canvas = turtle.Canvas();
@@ -275,7 +279,7 @@ TEST(Turtle, ResetsKeepWhatTheirTableSays) {
     turtle.SetPenColor(4);
     turtle.SetTextSize(20);
     turtle.SetVisible(false);
-    Steps(turtle, {{"forward", 50}, {"right", 90}, {"forward", 30}});
+    Steps(turtle, {{kForward, 50}, {kRight, 90}, {kForward, 30}});
     const QPoint moved = turtle.TurtlePoint();
     const double heading = turtle.Heading();
     switch (c.op) {
@@ -298,9 +302,9 @@ TEST(Turtle, ResetsKeepWhatTheirTableSays) {
 TEST(Turtle, CleanLeavesTheNextLineStartingAtTheTurtle) {
   Turtle turtle;
   turtle.SetPenDown(true);
-  Steps(turtle, {{"forward", 50}, {"right", 90}});
+  Steps(turtle, {{kForward, 50}, {kRight, 90}});
   turtle.ClearCanvas();
-  turtle.TurtleStep(u"forward", 10);
+  turtle.Forward(10);
   EXPECT_EQ(InkBox(turtle.Canvas(), kWholeCanvas), QRect(QPoint(400, 250), QPoint(410, 250)));
 }
 
@@ -321,15 +325,15 @@ TEST(Turtle, DirtyRectCoversWhatChanged) {
   EXPECT_TRUE(turtle.TakeDirtyRect().isNull());
 
   turtle.SetPenDown(true);
-  turtle.TurtleStep(u"forward", 100);
+  turtle.Forward(100);
   const QRect line = turtle.TakeDirtyRect();
   EXPECT_TRUE(line.contains(QRect(QPoint(400, 200), QPoint(400, 300))));
   EXPECT_LE(line.width(), 8);
   EXPECT_LE(line.height(), 108);
 
-  turtle.TurtleStep(u"backward", 50);  // pen up moves change nothing
+  turtle.Backward(50);  // pen up moves change nothing
   turtle.SetPenDown(false);
-  turtle.TurtleStep(u"forward", 50);
+  turtle.Forward(50);
   EXPECT_TRUE(turtle.TakeDirtyRect().contains(QRect(QPoint(400, 200), QPoint(400, 250))));
   EXPECT_TRUE(turtle.TakeDirtyRect().isNull());
 
@@ -341,25 +345,25 @@ TEST(Turtle, DirtyRectCoversWhatChanged) {
 
 TEST(Turtle, TurnsRenderThePictureOnlyWhenItIsLookedAt) {
   Turtle turtle;
-  EXPECT_EQ(turtle.Picture(), TurtleTemplate().ToImage());
-  EXPECT_EQ(turtle.Picture().size(), QSize(60, 60));
-  EXPECT_EQ(turtle.Picture().format(), QImage::Format_ARGB32);
+  EXPECT_EQ(turtle.TurtlePicture(), TurtleTemplate().ToImage());
+  EXPECT_EQ(turtle.TurtlePicture().size(), QSize(60, 60));
+  EXPECT_EQ(turtle.TurtlePicture().format(), QImage::Format_ARGB32);
 
   const quint64 before = turtle.PictureSerial();
-  turtle.TurtleStep(u"forward", 10);
+  turtle.Forward(10);
   EXPECT_EQ(turtle.PictureSerial(), before);
-  turtle.TurtleStep(u"right", 45);
-  turtle.TurtleStep(u"right", 45);
-  turtle.TurtleStep(u"left", 0);  // a turn of 0 still counts as a new picture
+  turtle.TurnRight(45);
+  turtle.TurnRight(45);
+  turtle.TurnLeft(0);  // a turn of 0 still counts as a new picture
   EXPECT_EQ(turtle.PictureSerial(), before + 3);
 
   Picture expected = TurtleTemplate();
   RotatePicture(expected, turtle.Heading() * 180 / std::numbers::pi_v<long double> + 90);
-  EXPECT_EQ(turtle.Picture(), expected.ToImage());
+  EXPECT_EQ(turtle.TurtlePicture(), expected.ToImage());
 
   turtle.TurtleHome();
   EXPECT_EQ(turtle.PictureSerial(), before + 4);
-  EXPECT_EQ(turtle.Picture(), TurtleTemplate().ToImage());
+  EXPECT_EQ(turtle.TurtlePicture(), TurtleTemplate().ToImage());
 }
 
 TEST(Turtle, VisiblePartIsTheCanvasUnderThePanel) {
