@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <span>
 
@@ -61,6 +62,18 @@ constexpr int kPaletteHeight = 27;
 constexpr int kPaletteButtonSize = 25;
 constexpr int kPaletteLeft = 4;
 constexpr int kPaletteStep = 31;
+
+// Relative luminance of a colour (sRGB, as contrast guidelines define it).
+double Luminance(const QColor& colour) {
+  const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// White or black, whichever contrasts more with `face`.
+QColor CaptionColourOn(const QColor& face) {
+  const double l = Luminance(face);
+  return (1.05 / (l + 0.05) > (l + 0.05) / 0.05) ? QColor(Qt::white) : QColor(Qt::black);
+}
 
 struct ActionEntry {
   const char* name;
@@ -372,6 +385,7 @@ void MainWindow::ColourPaletteButtons() {
     const QColor colour(Palette()[std::size_t(i)]);
     colorButtons_[i]->SetBackColor(colour);
     colorButtons_[i]->SetHoverColor(colour);
+    colorButtons_[i]->SetForeColor(CaptionColourOn(colour));
   }
 }
 

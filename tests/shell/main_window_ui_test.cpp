@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 #include "shell/captions.h"
 #include "shell/color_button.h"
 #include "shell/drawing_panel.h"
@@ -106,6 +109,35 @@ TEST_F(UiTest, PaletteButtonsShowThePalette) {
     EXPECT_EQ(button->HoverColor(), button->BackColor());
     EXPECT_EQ(button->geometry(), QRect(4 + 31 * i, 0, 25, 25));
   }
+}
+
+// Contrast ratio of two colours as accessibility guidelines measure it: 1
+// for equal luminance up to 21 for black on white.
+double Contrast(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a) + 0.05;
+  const double lb = luminance(b) + 0.05;
+  return std::max(la, lb) / std::min(la, lb);
+}
+
+// White on dark faces, black on light ones; 4.5 is the guideline for small
+// text, and black or white reaches it on any face.
+TEST_F(UiTest, PaletteNumbersContrastWithTheirFaces) {
+  for (int i = 0; i < MainWindow::kPaletteButtons; ++i) {
+    const ColorButton* button = form->paletteButton(i);
+    const QColor face = button->BackColor();
+    const QColor caption = button->ForeColor();
+    EXPECT_TRUE(caption == QColor(Qt::white) || caption == QColor(Qt::black)) << i << ": " << qPrintable(caption.name());
+    EXPECT_GE(Contrast(caption, face), 4.5) << i << ": " << qPrintable(caption.name()) << " on "
+                                            << qPrintable(face.name());
+  }
+  EXPECT_EQ(form->paletteButton(0)->ForeColor(), QColor(Qt::white));   // black face
+  EXPECT_EQ(form->paletteButton(14)->ForeColor(), QColor(Qt::white));  // navy
+  EXPECT_EQ(form->paletteButton(7)->ForeColor(), QColor(Qt::black));   // white
+  EXPECT_EQ(form->paletteButton(6)->ForeColor(), QColor(Qt::black));   // yellow
 }
 
 TEST_F(UiTest, PaletteButtonInsertsThePenColourStatementOfTheLanguage) {
