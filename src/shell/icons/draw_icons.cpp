@@ -1,7 +1,12 @@
 // Draws the application's pictures: the twelve tool bar pictures (32 x 32),
-// the window icon and the about window's product picture. Usage:
-//   telvaro-draw-icons <output folder>
+// the window icon and the about window's product picture into the first
+// folder; the desktop's icons (the application, program files and melody
+// files, 16 to 256 pixels) into the second, laid out as the hicolor theme.
+// Usage:
+//   telvaro-draw-icons <pictures folder> <theme folder>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -303,21 +308,94 @@ void DrawProduct(QPainter& p) {
   Turtle(p, 48);
 }
 
+// The desktop icons are drawn on a 64-unit square; the painter scales it to
+// each size. Below 32 pixels details merge, so the small ones leave them out.
+
+// The application: the turtle on a tile, with a square spiral of palette
+// colours behind it where there is room.
+void DrawAppIcon(QPainter& p, int size) {
+  p.scale(size / 64.0, size / 64.0);
+  if (size < 32) {
+    p.translate(32, 32);
+    Turtle(p, 64);
+    return;
+  }
+  QLinearGradient sky(0, 2, 0, 62);
+  sky.setColorAt(0, QColor(0xfd, 0xfe, 0xff));
+  sky.setColorAt(1, QColor(0xd8, 0xe6, 0xf4));
+  p.setPen(QPen(QColor(0x7a, 0x8c, 0xa6), 1.2));
+  p.setBrush(sky);
+  p.drawRoundedRect(QRectF(3, 3, 58, 58), 10, 10);
+  const QColor colours[] = {QColor(0x00, 0x00, 0xff), QColor(0xff, 0x00, 0x00), QColor(0x00, 0x80, 0x00),
+                            QColor(0xff, 0x00, 0xff)};
+  const QPointF steps[] = {QPointF(1, 0), QPointF(0, 1), QPointF(-1, 0), QPointF(0, -1)};
+  const qreal lengths[] = {42, 42, 42, 24, 22};
+  QPointF at(11, 11);
+  for (int i = 0; i < 5; ++i) {
+    const QPointF next = at + steps[i % 4] * lengths[i];
+    p.setPen(QPen(colours[i % 4], 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(at, next);
+    at = next;
+  }
+  // The turtle at the end of its path, heading right.
+  p.translate(at);
+  p.rotate(90);
+  Turtle(p, 30);
+}
+
+// A file icon: a sheet of paper with `mark` drawn on its lower half.
+void DrawFileIcon(QPainter& p, int size, const std::function<void(QPainter&)>& mark) {
+  p.scale(size / 64.0, size / 64.0);
+  p.save();
+  p.scale(2, 2);
+  Page(p, QRectF(6.5, 2.5, 19, 27));
+  if (size >= 32) TextLines(p, QRectF(9.5, 8, 7, 6), 2);
+  p.restore();
+  mark(p);
+}
+
+void ProgramMark(QPainter& p) {
+  p.translate(32, 41);
+  Turtle(p, 30);
+}
+
+void MelodyMark(QPainter& p) {
+  p.translate(14, 24);
+  p.scale(1.15, 1.15);
+  DrawMusic(p);
+}
+
 struct Drawing {
   const char* file;
   int size;
   std::function<void(QPainter&)> draw;
 };
 
+bool Save(const Drawing& d, const QString& path) {
+  QImage image(d.size, d.size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  d.draw(painter);
+  painter.end();
+  if (!QDir().mkpath(QFileInfo(path).path()) || !image.save(path, "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: telvaro-draw-icons <output folder>\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: telvaro-draw-icons <pictures folder> <theme folder>\n");
     return 2;
   }
+  const QString pictures = QString::fromLocal8Bit(argv[1]);
+  const QString theme = QString::fromLocal8Bit(argv[2]);
   const Drawing drawings[] = {
       {"new", 32, DrawNew},
       {"open", 32, DrawOpen},
@@ -335,17 +413,19 @@ int main(int argc, char** argv) {
       {"product", 240, DrawProduct},
   };
   for (const Drawing& d : drawings) {
-    QImage image(d.size, d.size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    d.draw(painter);
-    painter.end();
-    const QString path =
-        QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') + QLatin1StringView(d.file) + QStringLiteral(".png");
-    if (!image.save(path, "PNG")) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-      return 1;
+    if (!Save(d, pictures + QLatin1Char('/') + QLatin1StringView(d.file) + QStringLiteral(".png"))) return 1;
+  }
+  // The names the desktop entry and the MIME types refer to.
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const QString folder = theme + QStringLiteral("/%1x%1/").arg(size);
+    const Drawing icons[] = {
+        {"apps/org.telvaro.Telvaro", size, [size](QPainter& p) { DrawAppIcon(p, size); }},
+        {"mimetypes/application-x-telvaro-program", size,
+         [size](QPainter& p) { DrawFileIcon(p, size, ProgramMark); }},
+        {"mimetypes/application-x-telvaro-melody", size, [size](QPainter& p) { DrawFileIcon(p, size, MelodyMark); }},
+    };
+    for (const Drawing& d : icons) {
+      if (!Save(d, folder + QLatin1StringView(d.file) + QStringLiteral(".png"))) return 1;
     }
   }
   return 0;
