@@ -1,19 +1,20 @@
 #pragma once
 
 #include <QFrame>
+#include <QPolygonF>
 #include <QRect>
+
+#include "turtle/turtle.h"
 
 namespace telvaro {
 
-class Turtle;
-
-// The drawing panel: the canvas unscaled with its top-left corner at (2, 1),
+// The drawing panel: the canvas unscaled with its top-left corner at kCanvasOrigin,
 // only the part that fits showing, and the turtle picture over it.
 class DrawingPanel : public QFrame {
   Q_OBJECT
 
  public:
-  static constexpr QPoint kCanvasOrigin{2, 1};
+  static constexpr QPoint kCanvasOrigin = kCanvasOriginInPanel;
 
   DrawingPanel(Turtle& turtle, QWidget* parent);
 
@@ -22,6 +23,11 @@ class DrawingPanel : public QFrame {
   void ShowChanges();
   // Schedules a repaint of everything, for changes made outside a run.
   void ShowAll();
+
+  // While the turtle is visible but stands outside the visible part of the
+  // panel, an arrow at the panel's edge points to it and tells its
+  // coordinates on hover: this is the arrow, its tip first; empty otherwise.
+  QPolygonF TurtleMarker() const;
 
  signals:
   // The mouse is over the canvas pixel `point`.
@@ -32,6 +38,7 @@ class DrawingPanel : public QFrame {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // The turtle picture's place in the panel, empty while it is hidden.
@@ -41,6 +48,7 @@ class DrawingPanel : public QFrame {
   Turtle& turtle_;
   QRect shownTurtleRect_;
   quint64 shownSerial_ = 0;
+  QPolygonF shownMarker_;
 };
 
 }  // namespace telvaro

@@ -17,6 +17,12 @@
 namespace telvaro {
 
 inline constexpr int kCanvasSize = 2000;
+// The canvas is shown unscaled with its top-left corner at this point of the
+// drawing panel.
+inline constexpr QPoint kCanvasOriginInPanel{2, 1};
+// The turtle picture is placed by the turtle point read as a point of the
+// panel (not of the canvas): its top-left corner lies this far up and left.
+inline constexpr QPoint kPictureOffsetInPanel{28, 28};
 
 // The turtle, its pen and the 2000 x 2000 canvas it draws on. Coordinates are
 // canvas pixels, origin top left, y downwards. The panel size only decides
@@ -66,9 +72,10 @@ class Turtle {
   QColor PenColor() const { return penColor_; }
   qint32 TextSize() const { return textSize_; }
   // Top-left corner of the turtle picture relative to the canvas' top-left
-  // corner: TurtlePoint - (28, 28) in panel coordinates, the canvas lying at
-  // (2, 1) of the panel.
-  QPoint PictureTopLeftOnCanvas() const { return point_ - QPoint(30, 29); }
+  // corner: the picture's top-left lies at TurtlePoint - (28, 28) in the
+  // coordinates of the drawing panel, where the canvas starts at
+  // kCanvasOriginInPanel.
+  QPoint PictureTopLeftOnCanvas() const { return point_ - kPictureOffsetInPanel - kCanvasOriginInPanel; }
 
   // The canvas (Format_RGB32). Ends the open painter. Draw from it rather
   // than keep a copy: a copy that is still alive at the next drawing makes
