@@ -2,10 +2,24 @@
 
 #include <QString>
 
+#include "interpreter/keywords.h"
 #include "interpreter/language.h"
+#include "interpreter/program_text.h"
 #include "music/music_port.h"
 
 namespace telvaro {
+
+// A statement about to be executed.
+struct StatementStart {
+  // Its first word in the program text.
+  TextRange word;
+  // How that word reads: kNotACommand for an assignment or a word that is
+  // no command (which is then reported), kElse for an else that follows no
+  // if's block.
+  Command command;
+  // The text being run, to map `word` back to the code lines.
+  const ProgramText& program;
+};
 
 // The one interface through which a running program reaches its
 // surroundings. The main window, the command-line runner and the tests each
@@ -18,6 +32,10 @@ class EngineHost {
   // Called before every statement; the host decides how often it really lets
   // its event loop run (repaint, Stop, menu commands).
   virtual void ProcessPendingEvents() {}
+  // Called once per statement, after ProcessPendingEvents and just before
+  // the statement reads its arguments and acts. Interpreter::LastStatement()
+  // tells what it read once it is done.
+  virtual void StatementStarting(const StatementStart& /*statement*/) {}
   // Read at the moment a message is made.
   virtual Language UiLanguage() const = 0;
   // hideturtle, showturtle and home change the turtle's visibility.

@@ -1,14 +1,13 @@
 #include "interpreter/interpreter.h"
 
 #include <algorithm>
-#include <climits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "interpreter/diagnostics.h"
 #include "interpreter/keywords.h"
-#include "interpreter/program_text.h"
+#include "interpreter/text_readers.h"
 #include "music/melody.h"
 #include "turtle/turtle.h"
 
@@ -22,42 +21,17 @@ bool IsReservedWord(QStringView name) {
   return command >= Command::kForward && command <= Command::kVariable;
 }
 
-// Positions of one character (or two-character operator) in the program
-// text, ascending, so that "the first X in the rest" is a binary search
-// instead of a scan over the rest of the program.
-class PositionIndex {
- public:
-  void Add(int position) { positions_.push_back(position); }
-  // The first position >= from, or INT_MAX.
-  int NextFrom(int from) const {
-    auto it = std::lower_bound(positions_.begin(), positions_.end(), from);
-    return it == positions_.end() ? INT_MAX : *it;
-  }
-
- private:
-  std::vector<int> positions_;
-};
-
 }  // namespace
 
-// The part of the program text that a reader works on: [pos, end). Readers
-// trim it and take their argument from its front; the one blank that every
-// reader appends after trimming is the position `end` itself.
-struct Rest {
-  int pos;
-  int end;
-};
-
-class Interpreter::Machine {
+class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
  public:
-  Machine(QString text, Turtle& turtle, EngineHost& host, VariableStore& variables, RunState& state)
-      : turtle_(turtle),
+  Machine(const ProgramText& program, Turtle& turtle, EngineHost& host, VariableStore& variables, RunState& state)
+      : TextReaders(program.Text()),
+        program_(program),
+        turtle_(turtle),
         host_(host),
         variables_(variables),
-        state_(state),
-        text_(std::move(text)),
-        chars_(text_.constData()) {
-    Index();
+        state_(state) {
     frames_.push_back(TextFrame{.pos = 0, .end = int(text_.size()), .repeated = false});
   }
 
@@ -88,6 +62,7 @@ class Interpreter::Machine {
         continue;
       }
       if (state_.statementLimit != 0 && state_.statements >= state_.statementLimit) {
+        state_.lastStatement.reset();
         Report(Diagnostic::StatementLimit);
         frames_.clear();
         return false;
@@ -95,11 +70,14 @@ class Interpreter::Machine {
       ++state_.statements;
       remember_ = current.repeated;
       ExecuteStatement(top, rest);
+      state_.lastStatement->read.end = ReadEnd();
       return true;
     }
   }
 
  private:
+  friend class TextReaders<Machine>;
+
   // Text executed statement by statement: the whole program, one pass of a
   // repeat block, or the chosen block of an if.
   struct TextFrame {
@@ -127,264 +105,39 @@ class Interpreter::Machine {
     VariableStore::Handle variable;
   };
 
-  // ----- the program text and its indexes -----
-
-  void Index() {
-    std::vector<int> openStack;
-    const int size = int(text_.size());
-    matchOf_.reserve(64);
-    for (int i = 0; i < size; ++i) {
-      switch (chars_[i].unicode()) {
-        case u'[':
-          opens_.Add(i);
-          openStack.push_back(i);
-          break;
-        case u']':
-          closes_.Add(i);
-          if (!openStack.empty()) {
-            matchOf_[openStack.back()] = i;
-            openStack.pop_back();
-          }
-          break;
-        case u'=': equals_.Add(i); break;
-        case u'"': quotes_.Add(i); break;
-        case u',': commas_.Add(i); break;
-        case u'<':
-          less_.Add(i);
-          if (i + 1 < size && chars_[i + 1] == u'=') lessEqual_.Add(i);
-          if (i + 1 < size && chars_[i + 1] == u'>') notEqual_.Add(i);
-          break;
-        case u'>':
-          greater_.Add(i);
-          if (i + 1 < size && chars_[i + 1] == u'=') greaterEqual_.Add(i);
-          break;
-        default: break;
-      }
-    }
-  }
-
   // One number for a range of the program text, to remember things by.
   static quint64 PositionKey(int from, int to) { return (quint64(quint32(from)) << 32) | quint32(to); }
-  QStringView View(int from, int to) const { return QStringView(chars_ + from, to - from); }
-  QString Copy(int from, int to) const { return QString(chars_ + from, to - from); }
-
-  void Trim(Rest& rest) const {
-    while (rest.pos < rest.end && IsBlankOrControl(chars_[rest.pos])) ++rest.pos;
-    while (rest.end > rest.pos && IsBlankOrControl(chars_[rest.end - 1])) --rest.end;
-  }
-  // Trimmed bounds of [from, to).
-  std::pair<int, int> Trimmed(int from, int to) const {
-    Rest range{from, to};
-    Trim(range);
-    return {range.pos, range.end};
-  }
-  // First blank at or after the front of the rest, or the appended blank.
-  int FirstBlank(const Rest& rest) const {
-    int blank = rest.pos;
-    while (blank < rest.end && chars_[blank] != u' ') ++blank;
-    return blank;
-  }
-  // `position` when it lies in the rest, otherwise -1.
-  static int Within(int position, const Rest& rest) { return position < rest.end ? position : -1; }
-  // Deletes the rest up to and including position `last`.
-  static void ConsumeThrough(Rest& rest, int last) { rest.pos = std::min(last + 1, rest.end); }
 
   TextFrame& TextAt(std::size_t frame) { return std::get<TextFrame>(frames_[frame]); }
 
   // ----- reports -----
 
   void Report(Diagnostic diagnostic) {
-    if (diagnostic != Diagnostic::NotWrittenCorrectly) state_.failed = true;
+    Reported(diagnostic);
     host_.AddMessage(MessageLine(diagnostic, host_.UiLanguage()));
   }
   void Report(Diagnostic diagnostic, const QString& quoted) {
-    if (diagnostic != Diagnostic::NotWrittenCorrectly) state_.failed = true;
+    Reported(diagnostic);
     host_.AddMessage(MessageLine(diagnostic, host_.UiLanguage(), quoted));
+  }
+  void Report(Diagnostic diagnostic, int from, int to) { Report(diagnostic, Copy(from, to)); }
+  void Reported(Diagnostic diagnostic) {
+    if (diagnostic != Diagnostic::NotWrittenCorrectly) state_.failed = true;
+    if (state_.lastStatement) state_.lastStatement->reported = true;
   }
 
   // ----- formulas -----
 
-  // A formula's value rounded as every numeric argument is, or nothing when
-  // the evaluation failed or the value cannot be rounded.
-  struct Outcome {
-    std::optional<qint32> value;
-    bool flagged = false;
-    static Outcome Of(const std::optional<Evaluation>& evaluation) {
-      if (!evaluation) return {};
-      const std::optional<qint32> rounded = RoundToInt32(evaluation->value);
-      if (!rounded) return {};
-      return {rounded, evaluation->error};
-    }
-  };
-
   // The formula at [from, to) of the program text.
-  Outcome Evaluate(int from, int to) {
+  FormulaOutcome Evaluate(int from, int to) {
     const quint64 key = PositionKey(from, to);
     if (remember_)
       if (auto it = constants_.find(key); it != constants_.end()) return it->second;
     const QStringView formula = View(from, to);
-    const Outcome outcome = Outcome::Of(EvaluateExpression(formula, variables_));
+    const FormulaOutcome outcome = FormulaOutcome::Of(EvaluateExpression(formula, variables_));
     if (remember_ && std::none_of(formula.begin(), formula.end(), [](QChar c) { return c.isLetter(); }))
       constants_.emplace(key, outcome);
     return outcome;
-  }
-
-  // The formula at [from, to), reported when it is flagged or fails: the
-  // rounded value (also of a flagged formula), or nothing on a failure.
-  std::optional<qint32> EvaluateReported(int from, int to) {
-    const Outcome outcome = Evaluate(from, to);
-    if (!outcome.value || outcome.flagged) Report(Diagnostic::BadFormula, Copy(from, to));
-    return outcome.value;
-  }
-
-  // number = formula up to the next blank
-  // Nothing there is a missing argument; a formula that fails stays in the
-  // rest. Both give 0.
-  qint32 ReadNumber(Rest& rest) {
-    Trim(rest);
-    const int blank = FirstBlank(rest);
-    const auto [from, to] = Trimmed(rest.pos, blank);
-    if (from >= to) {
-      Report(Diagnostic::MissingArgument);
-      return 0;
-    }
-    const std::optional<qint32> value = EvaluateReported(from, to);
-    if (!value) return 0;
-    ConsumeThrough(rest, blank);
-    return *value;
-  }
-
-  // block = { character } "[" text "]"   the "]" that matches the first "["
-  //       | text "]"                     when the rest holds no "["
-  // Returns the trimmed text between the brackets; {0, 0} and nothing
-  // consumed when the closing "]" is missing.
-  std::pair<int, int> ReadBlock(Rest& rest) {
-    Trim(rest);
-    const int open = Within(opens_.NextFrom(rest.pos), rest);
-    int close;
-    if (open >= 0) {
-      auto it = matchOf_.find(open);
-      close = it == matchOf_.end() ? -1 : Within(it->second, rest);
-    } else {
-      close = Within(closes_.NextFrom(rest.pos), rest);
-    }
-    if (close < 0) return {0, 0};
-    const auto block = Trimmed(open >= 0 ? open + 1 : rest.pos, close);
-    ConsumeThrough(rest, close);
-    return block;
-  }
-
-  // text = '"' { character } '"' character   written without the quotes
-  //      | formula up to the next blank       its rounded value is written
-  // The character after a closing quote is consumed with it. A word with a
-  // quote inside is written as a quoted text is, without its first
-  // character and a final quote.
-  QString ReadText(Rest& rest) {
-    Trim(rest);
-    int tokenEnd;  // the character after the token, consumed with it
-    if (rest.pos < rest.end && chars_[rest.pos] == u'"') {
-      const int closingQuote = Within(quotes_.NextFrom(rest.pos + 1), rest);
-      tokenEnd = closingQuote >= 0 ? closingQuote + 1 : rest.pos - 1;
-    } else {
-      tokenEnd = FirstBlank(rest);
-    }
-    const auto [from, to] = Trimmed(rest.pos, std::max(tokenEnd, rest.pos));
-    const QStringView token = View(from, to);
-    if (token.contains(u'"')) {
-      ConsumeThrough(rest, tokenEnd);
-      QStringView text = token.mid(1);
-      if (text.endsWith(u'"')) text.chop(1);
-      return text.toString();
-    }
-    // A failed formula stays in the rest; a flagged one is consumed. Both
-    // write 0.
-    const Outcome outcome = Evaluate(from, to);
-    if (!outcome.value || outcome.flagged) Report(Diagnostic::BadFormula, Copy(from, to));
-    if (!outcome.value) return QStringLiteral("0");
-    ConsumeThrough(rest, tokenEnd);
-    return QString::number(outcome.flagged ? 0 : *outcome.value);
-  }
-
-  // first-coordinate = formula ","
-  // The second coordinate of go is a number. Without a comma the formula is
-  // empty: reported, 0, and nothing consumed.
-  qint32 ReadFirstCoordinate(Rest& rest) {
-    Trim(rest);
-    const int comma = Within(commas_.NextFrom(rest.pos), rest);
-    const auto [from, to] = comma >= 0 ? Trimmed(rest.pos, comma) : std::pair{rest.pos, rest.pos};
-    const std::optional<qint32> value = EvaluateReported(from, to);
-    if (!value) return 0;
-    ConsumeThrough(rest, comma);
-    return *value;
-  }
-
-  // melody-name = { character } ","
-  // Empty, and nothing consumed, when the rest holds no comma.
-  QString ReadMelodyName(Rest& rest) {
-    Trim(rest);
-    const int comma = Within(commas_.NextFrom(rest.pos), rest);
-    if (comma < 0) return {};
-    const auto [from, to] = Trimmed(rest.pos, comma);
-    ConsumeThrough(rest, comma);
-    return Copy(from, to);
-  }
-
-  // ----- conditions -----
-
-  struct Condition {
-    qint32 value = 0;
-    QStringView op;  // empty when the condition cannot be decided
-  };
-
-  // condition-left = "(" formula comparison
-  // comparison = "<=" | ">=" | "<>" | "<" | ">" | "="
-  // The comparison is the first of these, in this order, that occurs in the
-  // rest before the first "[", wherever the others stand.
-  Condition ReadConditionLeft(Rest& rest) {
-    Condition condition;
-    Trim(rest);
-    if (rest.pos >= rest.end || chars_[rest.pos] != u'(') {
-      Report(Diagnostic::OpenBracketMissing);
-      return condition;
-    }
-    ++rest.pos;
-    const int blockOpen = Within(opens_.NextFrom(rest.pos), rest);
-    struct Comparison {
-      QStringView text;
-      const PositionIndex* index;
-    };
-    const Comparison comparisons[] = {{u"<=", &lessEqual_}, {u">=", &greaterEqual_}, {u"<>", &notEqual_},
-                                      {u"<", &less_},       {u">", &greater_},       {u"=", &equals_}};
-    // Without a comparison before the "[", the left side still ends at the
-    // first "=" of the rest, if any.
-    int opPos = -1;
-    for (const Comparison& comparison : comparisons) {
-      opPos = Within(comparison.index->NextFrom(rest.pos), rest);
-      if (opPos >= 0 && blockOpen >= 0 && opPos < blockOpen) {
-        condition.op = comparison.text;
-        break;
-      }
-    }
-    const auto [from, to] = opPos >= 0 ? Trimmed(rest.pos, opPos) : std::pair{rest.pos, rest.pos};
-    const std::optional<qint32> value = EvaluateReported(from, to);
-    if (!value) return condition;
-    if (opPos >= 0) rest.pos = std::min(opPos + int(condition.op.size()), rest.end);
-    condition.value = *value;
-    return condition;
-  }
-
-  // condition-right = formula ")"   everything up to the block's "["
-  qint32 ReadConditionRight(Rest& rest) {
-    const int blockOpen = Within(opens_.NextFrom(rest.pos), rest);
-    auto [from, to] = blockOpen >= 0 ? Trimmed(rest.pos, blockOpen) : std::pair{rest.pos, rest.pos};
-    if (to > from && chars_[to - 1] == u')')
-      --to;
-    else
-      Report(Diagnostic::CloseBracketMissing);
-    const std::optional<qint32> value = EvaluateReported(from, to);
-    if (!value) return 0;
-    if (blockOpen >= 0) rest.pos = blockOpen;
-    return *value;
   }
 
   static bool Holds(QStringView op, qint32 left, qint32 right) {
@@ -421,6 +174,10 @@ class Interpreter::Machine {
 
   void ExecuteStatement(std::size_t frame, Rest whole) {
     Statement& statement = StatementAt(whole);
+    const TextRange word{whole.pos, statement.wordEnd};
+    state_.lastStatement = StatementSpan{.word = word, .read = word, .command = statement.command, .reported = false};
+    StartStatement(statement.wordEnd);
+    host_.StatementStarting(StatementStart{.word = word, .command = statement.command, .program = program_});
     Rest rest{std::min(statement.wordEnd + 1, whole.end), whole.end};
     using enum Command;
     switch (statement.command) {
@@ -469,9 +226,9 @@ class Interpreter::Machine {
         return;
       }
       case kMusic: {
-        const QString name = ReadMelodyName(rest);
+        const auto [from, to] = ReadMelodyName(rest);
         const qint32 tempo = ReadNumber(rest);
-        PlayMelodyCommand(name, tempo);
+        PlayMelodyCommand(Copy(from, to), tempo);
         break;
       }
       case kMusicStop:
@@ -492,10 +249,10 @@ class Interpreter::Machine {
   // the current text, the name being everything before it; otherwise a
   // mistake that ends the current text.
   void NotACommand(std::size_t frame, const Rest& whole, Statement& statement) {
-    const int equalsSign = Within(equals_.NextFrom(whole.pos), whole);
+    const int equalsSign = AssignmentSign(whole);
     if (equalsSign < 0) {
       frames_.pop_back();
-      Report(Diagnostic::NotWrittenCorrectly, Copy(whole.pos, statement.wordEnd));
+      Report(Diagnostic::NotWrittenCorrectly, whole.pos, statement.wordEnd);
       return;
     }
     if (statement.name.isNull()) {
@@ -517,12 +274,8 @@ class Interpreter::Machine {
     variables_.Assign(statement.variable, value);
   }
 
-  // declaration = name up to the next blank
   void DeclareVariable(Rest& rest) {
-    Trim(rest);
-    const int blank = FirstBlank(rest);
-    const auto [from, to] = Trimmed(rest.pos, blank);
-    ConsumeThrough(rest, blank);
+    const auto [from, to] = ReadName(rest);
     const QString name = Copy(from, to);
     if (name.isEmpty() || !IsNameLetter(name[0].unicode()))
       Report(Diagnostic::NameMustBeginWithLetter, name);
@@ -536,22 +289,11 @@ class Interpreter::Machine {
       variables_.Declare(name);
   }
 
-  // if = condition-left condition-right block [ "else" block ]
   void If(std::size_t frame, Rest& rest) {
-    const Condition left = ReadConditionLeft(rest);
-    const qint32 right = ReadConditionRight(rest);
-    const auto thenBlock = ReadBlock(rest);
-    std::pair<int, int> elseBlock{0, 0};
-    Trim(rest);
-    const int wordEnd = FirstBlank(rest);
-    const auto [wordFrom, wordTo] = Trimmed(rest.pos, wordEnd);
-    if (FindCommand(View(wordFrom, wordTo)) == Command::kElse) {
-      ConsumeThrough(rest, wordEnd);
-      elseBlock = ReadBlock(rest);
-    }
+    const IfParts parts = ReadIf(rest);
     Continue(frame, rest);
-    if (left.op.isEmpty()) return;
-    const auto block = Holds(left.op, left.value, right) ? thenBlock : elseBlock;
+    if (parts.left.op.isEmpty()) return;
+    const auto block = Holds(parts.left.op, parts.left.value, parts.right) ? parts.thenBlock : parts.elseBlock;
     PushText(block.first, block.second);
   }
 
@@ -569,12 +311,11 @@ class Interpreter::Machine {
     music.Play(path, tempo);
   }
 
+  const ProgramText& program_;
   Turtle& turtle_;
   EngineHost& host_;
   VariableStore& variables_;
   RunState& state_;
-  const QString text_;
-  const QChar* chars_;
   std::vector<Frame> frames_;
 
   // The program text does not change during a run, so a range of it reads
@@ -593,12 +334,7 @@ class Interpreter::Machine {
   bool remember_ = false;
   std::unordered_map<quint64, Statement> statements_;
   Statement scratch_;
-  std::unordered_map<quint64, Outcome> constants_;
-  // The "]" that matches each "[", and where the characters the readers
-  // look for stand, found once for the whole text.
-  std::unordered_map<int, int> matchOf_;
-  PositionIndex opens_, closes_, equals_, quotes_, commas_;
-  PositionIndex less_, greater_, lessEqual_, greaterEqual_, notEqual_;
+  std::unordered_map<quint64, FormulaOutcome> constants_;
 };
 
 Interpreter::Interpreter(Turtle& turtle, EngineHost& host) : turtle_(turtle), host_(host) {}
@@ -609,7 +345,11 @@ void Interpreter::Start(const QStringList& codeLines) {
   state_.failed = false;
   state_.halted = false;
   state_.statements = 0;
-  machine_ = std::make_unique<Machine>(BuildProgramText(codeLines), turtle_, host_, variables_, state_);
+  state_.lastStatement.reset();
+  // The machine of an earlier run reads the old text: it goes first.
+  machine_.reset();
+  program_ = BuildProgramText(codeLines);
+  machine_ = std::make_unique<Machine>(program_, turtle_, host_, variables_, state_);
 }
 
 bool Interpreter::Step() {

@@ -4,13 +4,34 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "interpreter/engine_host.h"
+#include "interpreter/keywords.h"
+#include "interpreter/program_text.h"
 #include "interpreter/variables.h"
 
 namespace telvaro {
 
 class Turtle;
+
+// A statement that has been executed, by ranges of the program text.
+struct StatementSpan {
+  // Its first word: the command word, the start of an assignment's name, or
+  // the word that is no command.
+  TextRange word;
+  // From the first word through the last argument it read, including an
+  // argument it could not take: for repeat and if through the count or the
+  // condition (the blocks run as statements of their own), for an
+  // assignment the name through the formula, for a word that is no command
+  // that word alone.
+  TextRange read;
+  // How the first word reads; kNotACommand for assignments.
+  Command command = Command::kNotACommand;
+  // It added at least one line to the message section.
+  bool reported = false;
+};
 
 // Runs programs. A run is an explicit machine: Start() prepares the program
 // text, every Step() executes at most one statement, and the run is over when
@@ -44,6 +65,15 @@ class Interpreter {
   void SetStatementLimit(quint64 limit) { state_.statementLimit = limit; }
   quint64 StatementsExecuted() const { return state_.statements; }
 
+  // The program text of the run under way or of the last run, with its map
+  // back to the code lines; empty before the first run.
+  const ProgramText& Program() const { return program_; }
+  // The code lines behind a range of Program().
+  std::vector<SourceRange> SourceRanges(TextRange range) const { return program_.SourceRanges(range); }
+  // The statement the last Step() executed, kept after the run ends; nothing
+  // after Start() until a statement has run.
+  const std::optional<StatementSpan>& LastStatement() const { return state_.lastStatement; }
+
  private:
   class Machine;
   // What the machine of a run reads and writes besides the turtle and the
@@ -53,12 +83,14 @@ class Interpreter {
     bool halted = true;
     quint64 statementLimit = 0;
     quint64 statements = 0;
+    std::optional<StatementSpan> lastStatement;
   };
 
   Turtle& turtle_;
   EngineHost& host_;
   VariableStore variables_;
   RunState state_;
+  ProgramText program_;
   std::unique_ptr<Machine> machine_;
 };
 

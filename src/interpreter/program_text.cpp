@@ -6,55 +6,147 @@ namespace telvaro {
 
 namespace {
 
-// Deletes every run of blanks that stands directly before one of `ops`.
-QString DropBlanksBefore(const QString& line, QStringView ops) {
-  QString out;
-  out.reserve(line.size());
-  qsizetype pendingBlanks = 0;
-  for (QChar c : line) {
-    if (c == u' ') {
-      ++pendingBlanks;
-      continue;
-    }
-    if (!ops.contains(c)) out.append(QString(pendingBlanks, u' '));
-    pendingBlanks = 0;
-    out.append(c);
-  }
-  out.append(QString(pendingBlanks, u' '));
-  return out;
-}
+bool DropsBlanksBefore(QChar c) { return QStringView(u")+-*/^").contains(c); }
+bool DropsBlanksAfter(QChar c) { return QStringView(u"()+-*/^").contains(c); }
 
-// Deletes every run of blanks that follows one of `ops`, except after a
-// first character of the line.
-QString DropBlanksAfter(const QString& line, QStringView ops) {
-  QString out;
-  out.reserve(line.size());
-  bool skipping = false;
-  for (qsizetype i = 0; i < line.size(); ++i) {
-    const QChar c = line[i];
-    if (skipping && c == u' ') continue;
-    skipping = i > 0 && ops.contains(c);
-    out.append(c);
+// Calls keep(from, to) for each stretch [from, to) of `line` that
+// normalisation keeps, in order. Only runs of blanks are ever deleted, each
+// as a whole: a run before one of ")+-*/^", and a run after one of
+// "()+-*/^" unless that character is the first of the line once the first
+// kind of runs is gone.
+template <class Keep>
+void ForEachKeptStretch(QStringView line, Keep keep) {
+  if (std::all_of(line.begin(), line.end(), IsBlankOrControl)) return;
+  const qsizetype n = line.size();
+  qsizetype i = 0;
+  while (line[i] == u' ') ++i;  // the line holds more than blanks
+  const qsizetype firstWord = i;
+  const bool leadingDropped = i > 0 && DropsBlanksBefore(line[i]);
+  const bool firstCharacterOpens = i == 0 || leadingDropped;
+  qsizetype keptFrom = leadingDropped ? i : 0;
+  while (i < n) {
+    while (i < n && line[i] != u' ') ++i;
+    qsizetype blanksEnd = i;
+    while (blanksEnd < n && line[blanksEnd] == u' ') ++blanksEnd;
+    if (blanksEnd == i) break;
+    const QChar before = line[i - 1];
+    const bool beforeOpens = firstCharacterOpens && i - 1 == firstWord;
+    const bool drop = (blanksEnd < n && DropsBlanksBefore(line[blanksEnd])) ||
+                      (DropsBlanksAfter(before) && !beforeOpens);
+    if (drop) {
+      keep(keptFrom, i);
+      keptFrom = blanksEnd;
+    }
+    i = blanksEnd;
   }
-  return out;
+  if (keptFrom < n) keep(keptFrom, n);
 }
 
 }  // namespace
 
 QString NormalizeLine(const QString& line) {
-  if (std::all_of(line.begin(), line.end(), IsBlankOrControl)) return {};
-  return DropBlanksAfter(DropBlanksBefore(line, u")+-*/^"), u"()+-*/^");
+  QString out;
+  out.reserve(line.size());
+  ForEachKeptStretch(line, [&](qsizetype from, qsizetype to) { out.append(QStringView(line).sliced(from, to - from)); });
+  return out;
 }
 
-QString BuildProgramText(const QStringList& codeLines) {
-  QString text;
+ProgramText BuildProgramText(const QStringList& codeLines) {
+  ProgramText program;
+  qsizetype length = 0;
+  for (const QString& line : codeLines) length += line.size() + 1;
+  program.text_.reserve(length + 16);
+  program.lineStarts_.reserve(std::size_t(codeLines.size()) + 1);
+
+  // A new run starts wherever the next character is not the one after the
+  // previous character's code position.
+  int nextSource = -2;
+  const auto put = [&program, &nextSource](QChar c, int source) {
+    if (source != nextSource) program.runs_.push_back({int(program.text_.size()), source});
+    nextSource = source == ProgramText::kInserted ? source : source + 1;
+    program.text_.append(c);
+  };
+  int lineStart = 0;
   for (const QString& line : codeLines) {
-    text.append(u' ');
-    text.append(line.contains(u'"') ? line : NormalizeLine(line));
+    put(u' ', lineStart);  // the place of the line break
+    ++lineStart;
+    program.lineStarts_.push_back(lineStart);
+    const QChar* chars = line.constData();
+    const auto putStretch = [&](qsizetype from, qsizetype to) {
+      for (qsizetype i = from; i < to; ++i) {
+        const int source = lineStart + int(i);
+        if (chars[i] == u'[') {
+          put(u' ', ProgramText::kInserted);
+          put(u'[', source);
+        } else if (chars[i] == u'\r' && i + 1 < to && chars[i + 1] == u'\n') {
+          put(u' ', source);
+          ++i;
+        } else {
+          put(chars[i], source);
+        }
+      }
+    };
+    if (line.contains(u'"'))
+      putStretch(0, line.size());
+    else
+      ForEachKeptStretch(line, putStretch);
+    lineStart += int(line.size());
   }
-  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  text.replace(QStringLiteral("["), QStringLiteral(" ["));
-  return text;
+  program.lineStarts_.push_back(lineStart + 1);
+  return program;
+}
+
+std::vector<ProgramText::Run>::const_iterator ProgramText::RunAt(int position) const {
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), position,
+                                      [](int p, const Run& run) { return p < run.textBegin; });
+  return after - 1;
+}
+
+int ProgramText::LineOf(int source) const {
+  const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), source);
+  const int line = int(after - lineStarts_.begin()) - 1;
+  if (line < 0 || line + 1 >= int(lineStarts_.size()) || source == lineStarts_[std::size_t(line) + 1] - 1) return -1;
+  return line;
+}
+
+std::optional<SourcePoint> ProgramText::SourceOf(int position) const {
+  if (position < 0 || position >= text_.size()) return std::nullopt;
+  const auto run = RunAt(position);
+  if (run->source == kInserted) return std::nullopt;
+  const int source = run->source + (position - run->textBegin);
+  const int line = LineOf(source);
+  if (line < 0) return std::nullopt;
+  return SourcePoint{line, source - lineStarts_[std::size_t(line)]};
+}
+
+std::vector<SourceRange> ProgramText::SourceRanges(TextRange range) const {
+  std::vector<SourceRange> out;
+  const int begin = std::max(range.begin, 0);
+  const int end = std::min(range.end, int(text_.size()));
+  if (begin >= end) return out;
+  auto run = RunAt(begin);
+  auto next = run + 1;
+  const QChar* chars = text_.constData();
+  int line = -1;
+  int lineBegin = 0, lineEnd = 0;  // code positions of the current line
+  for (int p = begin; p < end; ++p) {
+    while (next != runs_.end() && next->textBegin <= p) run = next++;
+    // Blanks put in are blanks, so skipping blanks skips them too.
+    if (IsBlankOrControl(chars[p])) continue;
+    const int source = run->source + (p - run->textBegin);
+    if (line < 0 || source < lineBegin || source >= lineEnd) {
+      line = LineOf(source);
+      if (line < 0) continue;
+      lineBegin = lineStarts_[std::size_t(line)];
+      lineEnd = lineStarts_[std::size_t(line) + 1] - 1;
+    }
+    const int column = source - lineBegin;
+    if (!out.empty() && out.back().line == line)
+      out.back().columnEnd = column + 1;
+    else
+      out.push_back({line, column, column + 1});
+  }
+  return out;
 }
 
 }  // namespace telvaro

@@ -3,6 +3,10 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
 
 namespace telvaro {
 
@@ -10,10 +14,76 @@ namespace telvaro {
 // and arguments are trimmed of.
 inline bool IsBlankOrControl(QChar c) { return c.unicode() <= 32; }
 
+// The characters [begin, end) of the program text.
+struct TextRange {
+  int begin = 0;
+  int end = 0;
+  bool operator==(const TextRange&) const = default;
+};
+
+// A character of the code lines: 0-based line and column, the column
+// counted in UTF-16 code units of that line.
+struct SourcePoint {
+  int line = 0;
+  int column = 0;
+  bool operator==(const SourcePoint&) const = default;
+};
+
+// Columns [columnBegin, columnEnd) of one code line.
+struct SourceRange {
+  int line = 0;
+  int columnBegin = 0;
+  int columnEnd = 0;
+  bool operator==(const SourceRange&) const = default;
+};
+
+// The text a run reads, built from the code lines, with the way back from
+// its characters to the lines. Building deletes blanks (normalisation) and
+// puts blanks in (one before each line, one before every "["), so positions
+// differ from the lines' columns; the map keeps only where they start to
+// differ, which for a program with nothing to normalise and no brackets is
+// nothing at all.
+class ProgramText {
+ public:
+  const QString& Text() const { return text_; }
+  // The code character behind the text character at `position`; nothing for
+  // a blank that building the text put in.
+  std::optional<SourcePoint> SourceOf(int position) const;
+  // The code behind [range.begin, range.end), one range per line, ascending:
+  // on each line from the first to the last character of the range that is
+  // no blank or control character, so blanks normalisation deleted between
+  // them are inside, blanks building put in never count, and lines where the
+  // range holds nothing else are left out. Costs the length of the range.
+  std::vector<SourceRange> SourceRanges(TextRange range) const;
+
+ private:
+  friend ProgramText BuildProgramText(const QStringList& codeLines);
+
+  // Positions of the code are counted in the lines laid end to end, each
+  // after one place that stands for its line break: line i starts at
+  // lineStarts_[i]; a last entry marks the end of the last line plus one.
+  // A text character at p inside a run maps to source + (p - textBegin);
+  // the source of a run of blanks put in is kInserted.
+  static constexpr int kInserted = -1;
+  struct Run {
+    int textBegin;
+    int source;
+  };
+  // The run holding text position `position` (runs_ is never empty once
+  // built, and its first run begins at 0).
+  std::vector<Run>::const_iterator RunAt(int position) const;
+  // The line of a code position, or -1 for the place of a line break.
+  int LineOf(int source) const;
+
+  QString text_;
+  std::vector<Run> runs_;
+  std::vector<int> lineStarts_;
+};
+
 // The program text built from the code lines: lines without a double quote
 // are normalised, each line is preceded by one blank, CR LF pairs become
 // blanks and every "[" gets a blank in front of it.
-QString BuildProgramText(const QStringList& codeLines);
+ProgramText BuildProgramText(const QStringList& codeLines);
 // Removes blanks before ")+-*/^" and after "()+-*/^", except around a first
 // character of the line.
 QString NormalizeLine(const QString& line);

@@ -15,6 +15,7 @@
 #include "interpreter/engine_host.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/program_file.h"
+#include "interpreter/translate.h"
 #include "runner/runner_music.h"
 #include "turtle/jpeg_export.h"
 #include "turtle/turtle.h"
@@ -29,7 +30,8 @@ constexpr int kExitUsage = 2;
 const char* const kUsage =
     "usage: telvaro-run [--lang az|ru|en] [--panel WxH] [--canvas OUT.png] [--picture OUT.jpg] "
     "[--turtle OUT.png] [--state] [--no-wait] [--max-statements N] [--music-dir DIR] [--midi-log FILE] "
-    "PROGRAM.tlv";
+    "[--trace] PROGRAM.tlv\n"
+    "       telvaro-run --translate az|ru|en PROGRAM.tlv";
 
 struct Options {
   Language language = Language::Azerbaijani;
@@ -37,15 +39,43 @@ struct Options {
   QString canvasPath, picturePath, turtlePath, programPath, musicDir, midiLogPath;
   bool state = false;
   bool noWait = false;
+  bool trace = false;
+  std::optional<Language> translateTo;
   quint64 maxStatements = 0;
 };
+
+void PrintUtf8(QStringView text) {
+  const QByteArray utf8 = text.toUtf8();
+  std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+}
+
+// Characters, not UTF-16 code units: a surrogate pair is one character.
+qsizetype CharacterCount(QStringView text) {
+  qsizetype count = text.size();
+  for (qsizetype i = 1; i < text.size(); ++i)
+    if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --count;
+  return count;
+}
 
 class RunnerHost : public EngineHost {
  public:
   RunnerHost(Language language, bool noWait, MusicPort& music) : language_(language), noWait_(noWait), music_(music) {}
+  // Before each statement, "LINE:COLUMN WORD": where its first word stands
+  // in `codeLines`, counted from 1 in characters, and the word as written.
+  void TraceStatements(const QStringList* codeLines) { traceLines_ = codeLines; }
   void AddMessage(const QString& line) override {
-    const QByteArray utf8 = line.toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+    PrintUtf8(line);
+    std::fputc('\n', stdout);
+  }
+  void StatementStarting(const StatementStart& statement) override {
+    if (!traceLines_) return;
+    const std::vector<SourceRange> word = statement.program.SourceRanges(statement.word);
+    if (word.empty()) return;
+    const QString& line = (*traceLines_)[word[0].line];
+    const QByteArray place = QByteArray::number(word[0].line + 1) + ':' +
+                             QByteArray::number(CharacterCount(QStringView(line).first(word[0].columnBegin)) + 1) + ' ';
+    std::fwrite(place.constData(), 1, size_t(place.size()), stdout);
+    PrintUtf8(QStringView(line).sliced(word[0].columnBegin, word[0].columnEnd - word[0].columnBegin));
     std::fputc('\n', stdout);
   }
   Language UiLanguage() const override { return language_; }
@@ -58,6 +88,7 @@ class RunnerHost : public EngineHost {
   Language language_;
   bool noWait_;
   MusicPort& music_;
+  const QStringList* traceLines_ = nullptr;
 };
 
 [[noreturn]] void Fail(const QString& reason) {
@@ -71,14 +102,21 @@ Options ParseArguments(const QStringList& args) {
     if (i + 1 >= args.size()) Fail(args[i] + QStringLiteral(" needs a value\n") + QString::fromLatin1(kUsage));
     return args[++i];
   };
+  auto language = [&](qsizetype& i) {
+    const QString l = value(i);
+    const QStringList codes{QStringLiteral("az"), QStringLiteral("ru"), QStringLiteral("en")};
+    const qsizetype index = codes.indexOf(l);
+    if (index < 0) Fail(QStringLiteral("unknown language '%1' (az, ru or en)").arg(l));
+    return kLanguages[std::size_t(index)];
+  };
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == u"--lang") {
-      const QString l = value(i);
-      const QStringList codes{QStringLiteral("az"), QStringLiteral("ru"), QStringLiteral("en")};
-      const qsizetype index = codes.indexOf(l);
-      if (index < 0) Fail(QStringLiteral("unknown language '%1' (az, ru or en)").arg(l));
-      o.language = kLanguages[std::size_t(index)];
+      o.language = language(i);
+    } else if (a == u"--translate") {
+      o.translateTo = language(i);
+    } else if (a == u"--trace") {
+      o.trace = true;
     } else if (a == u"--panel") {
       const QString v = value(i);
       static const QRegularExpression re(QStringLiteral("^(\\d{1,4})x(\\d{1,4})$"));
@@ -131,6 +169,25 @@ QString StateLine(const Turtle& turtle, bool failed) {
       .arg(failed ? 1 : 0);
 }
 
+// The program with its command words in `target`'s spelling, each line
+// followed by the line break the file has there.
+QString TranslateFile(const QString& text, Language target) {
+  const QStringList lines = SplitProgramLines(text);
+  const QStringList translated = TranslateProgram(lines, target);
+  QString out;
+  out.reserve(text.size() + text.size() / 4);
+  qsizetype pos = 0;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    out += translated[i];
+    pos += lines[i].size();
+    if (pos >= text.size()) break;
+    const qsizetype breakLength = text[pos] == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n' ? 2 : 1;
+    out += QStringView(text).sliced(pos, breakLength);
+    pos += breakLength;
+  }
+  return out;
+}
+
 [[noreturn]] void FailWrite(const QString& path, const QString& reason) {
   Fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
 }
@@ -163,7 +220,13 @@ int main(int argc, char** argv) {
   QString readError;
   const std::optional<QByteArray> bytes = ReadRegularFile(options.programPath, &readError);
   if (!bytes) Fail(QStringLiteral("%1: %2").arg(options.programPath, readError));
-  QStringList lines = SplitProgramLines(DecodeProgramFile(*bytes));
+  const QString code = DecodeProgramFile(*bytes);
+  if (options.translateTo) {
+    PrintUtf8(TranslateFile(code, *options.translateTo));
+    std::fflush(stdout);
+    return 0;
+  }
+  QStringList lines = SplitProgramLines(code);
 
   Turtle turtle;
   turtle.SetPanelSize(options.panel);
@@ -173,7 +236,10 @@ int main(int argc, char** argv) {
   Interpreter interpreter(turtle, host);
   interpreter.SetStatementLimit(options.maxStatements);
   interpreter.Start(lines);
-  lines.clear();  // the run keeps its own text
+  if (options.trace)
+    host.TraceStatements(&lines);
+  else
+    lines.clear();  // the run keeps its own text
   while (interpreter.Step()) {
   }
 

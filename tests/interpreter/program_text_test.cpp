@@ -29,11 +29,11 @@ TEST(NormalizeLine, DropsBlanksAroundOperators) {
 }
 
 TEST(BuildProgramText, JoinsLinesAndSpacesBrackets) {
-  EXPECT_EQ(BuildProgramText({"pendown", "repeat 4 [forward 100 right 90]"}),
+  EXPECT_EQ(BuildProgramText({"pendown", "repeat 4 [forward 100 right 90]"}).Text(),
             QStringLiteral(" pendown repeat 4  [forward 100 right 90]"));
   // A line with a double quote stays as typed, except for its brackets.
-  EXPECT_EQ(BuildProgramText({"write \"a[b\" + 1", "x = 1 + 2"}), QStringLiteral(" write \"a [b\" + 1 x = 1+2"));
-  EXPECT_EQ(BuildProgramText({}), QString());
+  EXPECT_EQ(BuildProgramText({"write \"a[b\" + 1", "x = 1 + 2"}).Text(), QStringLiteral(" write \"a [b\" + 1 x = 1+2"));
+  EXPECT_EQ(BuildProgramText({}).Text(), QString());
 }
 
 TEST(FindCommand, AnySpellingAnyCase) {

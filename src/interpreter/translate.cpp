@@ -1,0 +1,150 @@
+#include "interpreter/translate.h"
+
+#include <algorithm>
+
+#include "interpreter/program_text.h"
+#include "interpreter/text_readers.h"
+
+namespace telvaro {
+namespace {
+
+// Walks the statements of a program text as a run reads them, but every
+// block once, whatever its count or condition, and with no values: a
+// formula that is there counts as one that has a value, so the readers take
+// from the rest what a run that goes on would take.
+class CommandWordScan : public TextReaders<CommandWordScan> {
+ public:
+  explicit CommandWordScan(const QString& text) : TextReaders(text) {}
+
+  // The command words found, ascending.
+  std::vector<std::pair<TextRange, Command>> Scan() {
+    std::vector<std::pair<int, int>> texts{{0, int(text_.size())}};
+    while (!texts.empty()) {
+      const auto [from, to] = texts.back();
+      texts.pop_back();
+      ScanText(Rest{from, to}, texts);
+    }
+    std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first.begin < b.first.begin; });
+    return std::move(found_);
+  }
+
+ private:
+  friend class TextReaders<CommandWordScan>;
+
+  FormulaOutcome Evaluate(int from, int to) const { return from < to ? FormulaOutcome{0, false} : FormulaOutcome{}; }
+  void Report(Diagnostic) {}
+  void Report(Diagnostic, int, int) {}
+
+  // The statements of one text; the blocks they read go to `blocks`.
+  void ScanText(Rest text, std::vector<std::pair<int, int>>& blocks) {
+    const auto addBlock = [&blocks](std::pair<int, int> block) {
+      if (block.first < block.second) blocks.push_back(block);
+    };
+    for (;;) {
+      Trim(text);
+      if (text.pos >= text.end) return;
+      const int wordEnd = FirstBlank(text);
+      const Command command = FindCommand(View(text.pos, wordEnd));
+      Rest rest{std::min(wordEnd + 1, text.end), text.end};
+      using enum Command;
+      switch (command) {
+        case kForward:
+        case kBackward:
+        case kRight:
+        case kLeft:
+        case kPenWidth:
+        case kPenColor:
+        case kTextSize:
+        case kWait: ReadNumber(rest); break;
+        case kPenUp:
+        case kPenDown:
+        case kClean:
+        case kHome:
+        case kHideTurtle:
+        case kShowTurtle:
+        case kMusicStop: break;
+        case kGo:
+          ReadFirstCoordinate(rest);
+          ReadNumber(rest);
+          break;
+        case kWrite: ReadText(rest); break;
+        case kRepeat:
+          ReadNumber(rest);
+          addBlock(ReadBlock(rest));
+          break;
+        case kVariable: ReadName(rest); break;
+        case kIf: {
+          const IfParts parts = ReadIf(rest);
+          if (parts.elseWord) found_.emplace_back(*parts.elseWord, kElse);
+          addBlock(parts.thenBlock);
+          addBlock(parts.elseBlock);
+          break;
+        }
+        case kMusic:
+          ReadMelodyName(rest);
+          ReadNumber(rest);
+          break;
+        case kElse:
+        case kNotACommand: {
+          const int equalsSign = AssignmentSign(text);
+          if (equalsSign < 0) return;  // reported, and the rest of this text is skipped
+          rest = Rest{equalsSign + 1, text.end};
+          ReadNumber(rest);
+          break;
+        }
+      }
+      if (command != kNotACommand && command != kElse) found_.emplace_back(TextRange{text.pos, wordEnd}, command);
+      text = rest;
+    }
+  }
+
+  std::vector<std::pair<TextRange, Command>> found_;
+};
+
+// Capitals as `language` writes them: Azerbaijani capitalises i as İ.
+QString UpperCase(QStringView text, Language language) {
+  QString out(text.size(), Qt::Uninitialized);
+  QChar* upper = out.data();
+  for (QChar c : text) *upper++ = language == Language::Azerbaijani && c == u'i' ? QChar(0x0130) : c.toUpper();
+  return out;
+}
+
+}  // namespace
+
+std::vector<CommandWord> FindCommandWords(const QStringList& codeLines) {
+  const ProgramText program = BuildProgramText(codeLines);
+  std::vector<CommandWord> words;
+  for (const auto& [range, command] : CommandWordScan(program.Text()).Scan()) {
+    // A command word holds letters only, so normalisation deleted nothing
+    // inside it and it stands in one line as it stands in the text.
+    const std::vector<SourceRange> source = program.SourceRanges(range);
+    if (source.size() != 1 || source[0].columnEnd - source[0].columnBegin != range.end - range.begin) continue;
+    words.push_back({source[0].line, source[0].columnBegin, range.end - range.begin, command});
+  }
+  return words;
+}
+
+QString SpellLike(QStringView original, Command command, Language target) {
+  const QString spelling = CommandSpelling(command, target);
+  const bool anySmall = std::any_of(original.begin(), original.end(), [](QChar c) { return c.isLower(); });
+  const bool anyCapital = std::any_of(original.begin(), original.end(), [](QChar c) { return c.isUpper(); });
+  if (anyCapital && !anySmall) return UpperCase(spelling, target);
+  if (!original.isEmpty() && original.front().isUpper())
+    return UpperCase(QStringView(spelling).first(1), target) + spelling.sliced(1);
+  return spelling;
+}
+
+QStringList TranslateProgram(const QStringList& codeLines, Language target) {
+  QStringList lines = codeLines;
+  const std::vector<CommandWord> words = FindCommandWords(codeLines);
+  // From the last word back, so that the columns of the words before it on
+  // its line still hold.
+  for (auto word = words.rbegin(); word != words.rend(); ++word) {
+    QString& line = lines[word->line];
+    const QString spelling = SpellLike(QStringView(line).sliced(word->column, word->length), word->command, target);
+    line.replace(word->column, word->length, spelling);
+  }
+  return lines;
+}
+
+}  // namespace telvaro

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
+
+#include "interpreter/keywords.h"
+#include "interpreter/language.h"
+
+namespace telvaro {
+
+// A word of the code lines that a run reads as a command: 0-based line,
+// column and length in UTF-16 code units of that line.
+struct CommandWord {
+  int line = 0;
+  int column = 0;
+  int length = 0;
+  Command command = Command::kNotACommand;
+  bool operator==(const CommandWord&) const = default;
+};
+
+// Every command word of a program, in the order of the code: the first
+// word of each statement that is one of the 22 commands, and the else right
+// after an if's first block. Statements are found with the readers a run
+// uses, in every block (also one that a run would skip or never reach, such
+// as the other branch of an if or a repeat 0 block), taking every formula as
+// one that has a value. Words inside quoted text, glued to other characters
+// (forward-10, (0-10)right, if(x<5)), read as an argument, a name or part of
+// an assignment's name, and an else that follows no if's block are no
+// command words.
+std::vector<CommandWord> FindCommandWords(const QStringList& codeLines);
+
+// The code lines with every command word in `target`'s spelling and nothing
+// else changed. Letter case follows the word replaced: all capitals stay
+// all capitals, a leading capital stays a leading capital, anything else
+// gets the table's spelling.
+QStringList TranslateProgram(const QStringList& codeLines, Language target);
+
+// `command` in `target`'s spelling, in the letter case pattern of `original`.
+// Capitals follow the target language: an Azerbaijani i becomes İ.
+QString SpellLike(QStringView original, Command command, Language target);
+
+}  // namespace telvaro
