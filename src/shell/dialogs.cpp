@@ -75,7 +75,9 @@ std::unique_ptr<QMessageBox> BuildMessageDialog(QWidget* parent, const QString& 
   const auto escapeButton = FirstOf(buttons, {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok});
   if (defaultButton != QMessageBox::NoButton) box->setDefaultButton(defaultButton);
   if (escapeButton != QMessageBox::NoButton) box->setEscapeButton(escapeButton);
-  box->setWindowTitle(QString());
+  // A blank rather than an empty title: for an empty one the platform layer
+  // shows the application's name.
+  box->setWindowTitle(QStringLiteral(" "));
   return box;
 }
 

@@ -10,11 +10,18 @@
 namespace telvaro {
 namespace {
 
+// The title bar shows nothing. An empty title would not do: the desktop's
+// platform layer then shows the application's name ("Telvaro") instead.
+void ExpectBlankTitle(const QWidget& window) {
+  EXPECT_FALSE(window.windowTitle().isEmpty());
+  EXPECT_TRUE(window.windowTitle().trimmed().isEmpty()) << window.windowTitle().toStdString();
+}
+
 TEST(ShowMessageDialog, QuestionsCaptionTheirOkAndCancelButtonsAsAYesNoPair) {
   const auto box =
       BuildMessageDialog(nullptr, QStringLiteral("Kodu yadda saxlamaq istəyirsiniz?"), DialogKind::Confirmation,
                          QMessageBox::Ok | QMessageBox::Cancel, {QString::fromUtf8("Hə"), QStringLiteral("Yox")});
-  EXPECT_EQ(box->windowTitle(), QString());
+  ExpectBlankTitle(*box);
   EXPECT_EQ(box->icon(), QMessageBox::Question);
   ASSERT_EQ(box->buttons().size(), 2);
   EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QString::fromUtf8("Hə"));
@@ -30,6 +37,7 @@ TEST(ShowMessageDialog, ANoticeWithOkAloneIgnoresExtraCaptions) {
   EXPECT_EQ(box->button(QMessageBox::Ok)->text(), QStringLiteral("Tamam"));
   EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Ok));
   EXPECT_EQ(box->icon(), QMessageBox::Information);
+  ExpectBlankTitle(*box);
 }
 
 TEST(ShowMessageDialog, ButtonsBeyondTheCaptionsKeepTheirStandardText) {
