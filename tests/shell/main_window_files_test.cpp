@@ -36,6 +36,13 @@ bool CanvasIsWhite(Turtle& turtle) {
   return true;
 }
 
+// The save and exit questions: a question-mark box whose OK and Cancel
+// buttons carry the Yes/No captions, so Enter answers Yes and Escape No.
+void ExpectYesNoConfirmation(const FakeDialogs::Question& question) {
+  EXPECT_EQ(question.kind, DialogKind::Confirmation) << question.message.toStdString();
+  EXPECT_EQ(question.buttons, QMessageBox::Ok | QMessageBox::Cancel) << question.message.toStdString();
+}
+
 using FilesTest = ShellTest;
 
 TEST_F(FilesTest, AfterStartNothingAsksAboutSaving) {
@@ -46,6 +53,7 @@ TEST_F(FilesTest, AfterStartNothingAsksAboutSaving) {
   EXPECT_FALSE(form->close());
   EXPECT_EQ(dialogs.QuestionTexts(), QStringList{QString::fromUtf8("Proqramdan çıxmaq istəyirsinizmi?")});
   EXPECT_EQ(dialogs.questions[0].captions, (QStringList{QString::fromUtf8("Hə"), QStringLiteral("Yox")}));
+  ExpectYesNoConfirmation(dialogs.questions[0]);
   EXPECT_TRUE(form->isVisible());
 }
 
@@ -58,6 +66,7 @@ TEST_F(FilesTest, DecliningTheSaveQuestionEmptiesEverythingAndWritesNothing) {
   ASSERT_EQ(dialogs.questions.size(), 1u);
   EXPECT_EQ(dialogs.questions[0].message, QStringLiteral("Do you want save the code?"));
   EXPECT_EQ(dialogs.questions[0].captions, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
+  ExpectYesNoConfirmation(dialogs.questions[0]);
   EXPECT_EQ(Code(), QString());
   EXPECT_EQ(form->messageView()->toPlainText(), QString());
   EXPECT_TRUE(CanvasIsWhite(form->GetTurtle()));
@@ -334,6 +343,7 @@ TEST_F(FilesTest, ExitWithUnsavedChangesSavesThenForgetsTheNameButNotTheTitle) {
   EXPECT_FALSE(form->close());
   EXPECT_EQ(dialogs.QuestionTexts(), (QStringList{QString::fromUtf8("Kodu yadda saxlamaq istəyirsiniz?"),
                                                   QString::fromUtf8("Proqramdan çıxmaq istəyirsinizmi?")}));
+  for (const FakeDialogs::Question& question : dialogs.questions) ExpectYesNoConfirmation(question);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(Bytes(path), Utf16File(u"forward 10"));
   EXPECT_EQ(form->CurrentFileName(), QString());

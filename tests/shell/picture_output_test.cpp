@@ -52,9 +52,23 @@ TEST_F(PictureTest, SaveAsPictureWritesTheVisiblePartOfTheCanvas) {
 }
 
 TEST_F(PictureTest, CancellingThePictureDialogWritesNothing) {
+  Run(QStringLiteral("pendown forward 100"));
+  // A picture written anyway would land in the working folder under the
+  // offered name, or beside the last picture: both are the scratch folder.
+  const QString previous = Path(QStringLiteral("earlier.jpg"));
+  dialogs.saveAnswers = {previous};
+  Trigger("savePictureAction");
+  ASSERT_TRUE(QFile::exists(previous));
+  const QByteArray before = Bytes(previous);
+  const QString workingFolder = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
   dialogs.saveAnswers = {QString()};
   Trigger("savePictureAction");
-  EXPECT_TRUE(QDir(dir.path()).isEmpty());
+  QDir::setCurrent(workingFolder);
+  EXPECT_EQ(dialogs.saveRequests.size(), 2u);
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("earlier.jpg")});
+  EXPECT_EQ(Bytes(previous), before);
 }
 
 TEST_F(PictureTest, APictureThatCannotBeWrittenIsReported) {

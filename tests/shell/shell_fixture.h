@@ -26,6 +26,8 @@ class FakeDialogs : public DialogProvider {
  public:
   struct Question {
     QString message;
+    DialogKind kind;
+    QMessageBox::StandardButtons buttons;
     QStringList captions;
   };
 
@@ -53,9 +55,9 @@ class FakeDialogs : public DialogProvider {
     saveRequests.push_back(settings);
     return Next(saveAnswers, "save dialog");
   }
-  QMessageBox::StandardButton Ask(QWidget*, const QString& message, DialogKind, QMessageBox::StandardButtons,
-                                  const QStringList& captions) override {
-    questions.push_back({message, captions});
+  QMessageBox::StandardButton Ask(QWidget*, const QString& message, DialogKind kind,
+                                  QMessageBox::StandardButtons buttons, const QStringList& captions) override {
+    questions.push_back({message, kind, buttons, captions});
     if (askAnswers.empty()) {
       ADD_FAILURE() << "unexpected question: " << message.toStdString();
       return QMessageBox::Cancel;
