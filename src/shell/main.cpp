@@ -9,6 +9,7 @@
 #include "shell/about_window.h"
 #include "shell/dialogs.h"
 #include "shell/main_window.h"
+#include "shell/music_editor_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   // soundfont it is silent. Programs' melodies play on the worker.
   telvaro::FluidSynthSink midi;
   telvaro::OpenMidiOutput(midi);
-  telvaro::WorkerMusicPort music(telvaro::MusicFolder(), midi);
+  telvaro::WorkerMusicPort music(telvaro::ApplicationMusicFolders(), midi);
 
   telvaro::WidgetDialogProvider dialogs;
   telvaro::MainWindow mainWindow(dialogs);
@@ -32,6 +33,13 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   aboutWindow.ShowSplash();
   QApplication::setQuitOnLastWindowClosed(true);
+
+  // Made hidden once; the tool button shows it as often as the pupil likes,
+  // with what it held the last time.
+  telvaro::MusicEditorWindow musicEditor(midi, music, music.Folders(), dialogs, &mainWindow);
+  mainWindow.SetMusicEditor(&musicEditor);
+  QObject::connect(&mainWindow, &telvaro::MainWindow::LanguageChanged, &musicEditor,
+                   &telvaro::MusicEditorWindow::ApplyLanguage);
 
   // Without a window manager a maximise request does nothing, so the window
   // takes the screen's size itself first.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,7 +116,7 @@ const ActionEntry kActions[] = {
     {"englishAction", &MainWindow::useEnglish, kNoKey, nullptr, "flag_en"},
     {"commandSystemAction", nullptr, kNoKey, nullptr, nullptr},
     {"aboutAction", &MainWindow::showAbout, kNoKey, nullptr, nullptr},
-    {"musicEditorAction", nullptr, kNoKey, nullptr, "music"},
+    {"musicEditorAction", &MainWindow::showMusicEditor, kNoKey, nullptr, "music"},
 };
 
 constexpr const char* kSeparator = "-";
@@ -677,6 +678,12 @@ void MainWindow::showAbout() {
   if (!aboutWindow_) return;
   aboutWindow_->ShowAbout();
   // Without a window manager nothing else gives the keyboard back.
+  activateWindow();
+}
+
+void MainWindow::showMusicEditor() {
+  if (!musicEditor_) return;
+  musicEditor_->exec();
   activateWindow();
 }
 

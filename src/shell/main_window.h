@@ -11,6 +11,7 @@
 #include "shell/frame_ticker.h"
 
 class QAction;
+class QDialog;
 class QEventLoop;
 class QLabel;
 class QMenu;
@@ -51,6 +52,8 @@ class MainWindow : public QMainWindow, public EngineHost {
   void SetAboutWindow(AboutWindow* aboutWindow) { aboutWindow_ = aboutWindow; }
   // The melody player that music statements use; silent until one is set.
   void SetMusicPort(MusicPort& port) { music_ = &port; }
+  // The music editor that the tool button shows.
+  void SetMusicEditor(QDialog* musicEditor) { musicEditor_ = musicEditor; }
 
   Interpreter& GetInterpreter() { return *interpreter_; }
   Turtle& GetTurtle() { return *turtle_; }
@@ -105,6 +108,8 @@ class MainWindow : public QMainWindow, public EngineHost {
   void useEnglish();
   // Help menu.
   void showAbout();
+  // Tool bar.
+  void showMusicEditor();
 
  signals:
   // After every language switch; other windows follow it.
@@ -145,6 +150,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   SilentMusicPort silentMusic_;
   MusicPort* music_ = &silentMusic_;
   AboutWindow* aboutWindow_ = nullptr;
+  QDialog* musicEditor_ = nullptr;
 
   QHash<QString, QAction*> actions_;
   QPlainTextEdit* codeEdit_ = nullptr;
