@@ -4,7 +4,7 @@
 #   tools/install-deps.sh [run|test|dev]
 #     run   building and running the application and the runner (default)
 #     test  run, plus what the tests and the screenshots add
-#     dev   test, plus what fuzzing and the benchmarks add
+#     dev   test, plus what fuzzing, the benchmarks and the Debian package add
 set -euo pipefail
 level=${1:-run}
 
@@ -12,15 +12,17 @@ run=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libjpeg-dev libpng-dev libx11-dev
   libfluidsynth-dev libasound2-dev timgm6mb-soundfont
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-translations-l10n
 )
 test=(
   libgtest-dev
   libjpeg-turbo-progs poppler-utils python3 python3-mido
   xvfb xauth xdotool imagemagick
+  desktop-file-utils appstream
 )
 dev=(
   clang libclang-rt-14-dev libbenchmark-dev time
+  dpkg-dev file
 )
 
 case $level in
