@@ -16,7 +16,16 @@ for target in fuzz_evaluator fuzz_program fuzz_rtf; do
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
   cp -n fuzz/seeds/$target/* "$corpus"/ 2>/dev/null || true
+  options=(-max_len=8192)
+  if [[ $target == fuzz_program ]]; then
+    # Programs need keywords in all their spellings and encodings to get past
+    # the readers, and room to grow into nested blocks and long lines. With
+    # the default length control they stay under 100 bytes for minutes; with
+    # none at all the first minutes go on inputs of tens of kilobytes, several
+    # times slower, and find less.
+    options=(-dict=fuzz/program.dict -max_len=65536 -len_control=10)
+  fi
   echo "== $target for ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/$target "$corpus" \
-    -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
+  ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz/$target "$corpus" "${options[@]}" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
 done
