@@ -180,3 +180,90 @@ TEST(RunnerFiles, ReadsOnlyARegularProgramAndWritesOnlyRegularFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray Utf16File(const char* utf8) {
+  const QString text = QString::fromUtf8(utf8);
+  QByteArray bytes("\xFF\xFE");
+  for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+  return bytes;
+}
+
+struct Printed {
+  int exitCode;
+  QByteArray out;
+};
+
+Printed RunOn(const QByteArray& program, const QStringList& options) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("p.tlv"));
+  WriteFile(path, program);
+  QProcess runner;
+  runner.start(QStringLiteral(TELVARO_RUNNER), options + QStringList{path});
+  if (!runner.waitForFinished(30000)) return {-1, {}};
+  return {runner.exitCode(), runner.readAllStandardOutput()};
+}
+
+TEST(RunnerTrace, PrintsWhereEachStatementStartsInTheFile) {
+  struct Row {
+    QByteArray program;
+    const char* printed;
+  };
+  const Row rows[] = {
+      // Blanks that normalisation removes, several statements on a line.
+      {"variable x\nforward 10 + 5   x = ( 3 * 4 )\n  right x left 1\n",
+       "1:1 variable\n2:1 forward\n2:18 x\n3:3 right\n3:11 left\n"},
+      // Blocks on several lines: each pass prints the same places again.
+      {"repeat 2 [\n  forward 1\n  repeat 1 [right 2]\n]\npenup",
+       "1:1 repeat\n2:3 forward\n3:3 repeat\n3:13 right\n2:3 forward\n3:3 repeat\n3:13 right\n5:1 penup\n"},
+      // Quoted text with brackets and keywords; the messages keep their places.
+      {"write \"[if] forward [\" forward 5 abc\nforward 1",
+       "1:1 write\n1:24 forward\n1:34 abc\n\xE2\x80\xA2 \"abc\" is not written correctly\n"},
+      {"forward -10 forward 1", "1:1 forward -10\n\xE2\x80\xA2 \"forward-10\" is not written correctly\n"},
+      {"if (1 < 2)\n[forward 1] else [back 1]\nIf (1 > 2) [x] ELSE [right 1]",
+       "1:1 if\n2:2 forward\n3:1 If\n3:22 right\n"},
+      // UTF-16 with Azerbaijani and Cyrillic, and a character beyond
+      // UTF-16's single units counting as one.
+      {Utf16File("yaz \"𝄞 [əgər]\" İRƏLİ 5\r\n  вперед ( 2 + 3 )\r\nsağa 90"),
+       "1:1 yaz\n1:16 İRƏLİ\n2:3 вперед\n3:1 sağa\n"},
+      // CR LF and LF break lines alike.
+      {"pendown\r\nrepeat 1 [forward 10\r\n  right 90]\r\n", "1:1 pendown\n2:1 repeat\n2:11 forward\n3:3 right\n"},
+      {"pendown\nrepeat 1 [forward 10\n  right 90]\n", "1:1 pendown\n2:1 repeat\n2:11 forward\n3:3 right\n"},
+  };
+  for (const Row& r : rows) {
+    const Printed p = RunOn(r.program, {QStringLiteral("--trace"), QStringLiteral("--lang"), QStringLiteral("en")});
+    EXPECT_EQ(p.out.toStdString(), std::string(r.printed)) << r.program.toStdString();
+    EXPECT_EQ(p.exitCode, 0) << r.program.toStdString();
+  }
+  // The state line stays last.
+  const Printed p = RunOn("forward 1", {QStringLiteral("--trace"), QStringLiteral("--state")});
+  EXPECT_TRUE(p.out.startsWith("1:1 forward\nx=400 y=299 ")) << p.out.toStdString();
+}
+
+TEST(RunnerTranslate, PrintsTheProgramInTheOtherSpellingAndRunsNothing) {
+  const QByteArray azerbaijani = Utf16File(
+      "qələmiendir\r\ntəkrarla 4 [irəli 100 Sağa 90]\r\nƏGƏR (1 <= 2) [yaz \"irəli\"] əkshalda [geri 5]\r\n");
+  const Printed russian = RunOn(azerbaijani, {QStringLiteral("--translate"), QStringLiteral("ru")});
+  EXPECT_EQ(russian.exitCode, 0);
+  EXPECT_EQ(russian.out.toStdString(),
+            "пероопусти\r\nповтори 4 [вперед 100 Направо 90]\r\nЕСЛИ (1 <= 2) [пиши \"irəli\"] иначе [назад 5]\r\n");
+
+  QTemporaryDir dir;
+  QByteArray canvases[2];
+  const QByteArray programs[2] = {azerbaijani, russian.out};
+  for (int i = 0; i < 2; ++i) {
+    const QString canvas = dir.filePath(QStringLiteral("c%1.png").arg(i));
+    const Printed p = RunOn(programs[i], {QStringLiteral("--canvas"), canvas});
+    EXPECT_EQ(p.exitCode, 0);
+    canvases[i] = FileBytes(canvas);
+  }
+  EXPECT_FALSE(canvases[0].isEmpty());
+  EXPECT_EQ(canvases[0], canvases[1]);
+
+  EXPECT_EQ(RunOn("forward 1\nright 2", {QStringLiteral("--translate"), QStringLiteral("az")}).out,
+            QByteArray("irəli 1\nsağa 2"));
+  EXPECT_EQ(RunOn("forward 1", {QStringLiteral("--translate"), QStringLiteral("de")}).exitCode, 2);
+}
+
+}  // namespace

@@ -354,6 +354,89 @@ TEST(Interpreter, StatementLimitEndsTheRunWithAReport) {
   EXPECT_EQ(e.host.messages, QStringList{Alone("program ran too long and is stopped")});
 }
 
+// What each executed statement read, as the code shows it: the pieces of
+// its lines joined by " / ".
+struct SpanRow {
+  const char* program;
+  std::vector<std::pair<const char*, const char*>> statements;  // first word, what was read
+  std::vector<bool> reported;
+};
+
+class SpanHost : public testing::TestHost {
+ public:
+  void StatementStarting(const StatementStart& statement) override {
+    words.push_back(statement.word);
+    commands.push_back(statement.command);
+  }
+  std::vector<TextRange> words;
+  std::vector<Command> commands;
+};
+
+QString CodeOf(const QStringList& lines, const std::vector<SourceRange>& ranges) {
+  QStringList pieces;
+  for (const SourceRange& r : ranges) pieces.append(lines[r.line].mid(r.columnBegin, r.columnEnd - r.columnBegin));
+  return pieces.join(QStringLiteral(" / "));
+}
+
+TEST(Interpreter, EachStatementTellsWhatItRead) {
+  const SpanRow rows[] = {
+      {"forward 10 + 5", {{"forward", "forward 10 + 5"}}, {false}},
+      {"variable x\nx = ( 3 * 4 )\nforward x",
+       {{"variable", "variable x"}, {"x", "x = ( 3 * 4 )"}, {"forward", "forward x"}}, {false, false, false}},
+      {"repeat 2 [ right 90 ]", {{"repeat", "repeat 2"}, {"right", "right 90"}, {"right", "right 90"}}, {false, false, false}},
+      {"if ( 1 < 2 )\n[forward 1] else [backward 1]", {{"if", "if ( 1 < 2 )"}, {"forward", "forward 1"}}, {false, false}},
+      {"write \"a [b] if\" go 10 , 20", {{"write", "write \"a [b] if\""}, {"go", "go 10 , 20"}}, {false, false}},
+      {"forward\n\n  10", {{"forward", "forward / 10"}}, {false}},
+      {"music , 5 forward 1", {{"music", "music , 5"}}, {true}},
+      {"penup pendown", {{"penup", "penup"}, {"pendown", "pendown"}}, {false, false}},
+      // What could not be taken counts as read; a word that is no command is
+      // read alone.
+      {"forward 1/0 right 90", {{"forward", "forward 1/0"}}, {true}},
+      {"abc forward 10", {{"abc", "abc"}}, {true}},
+      {"forward -10", {{"forward -10", "forward -10"}}, {true}},
+      {"repeat 2 [abc] forward 1",
+       {{"repeat", "repeat 2"}, {"abc", "abc"}, {"abc", "abc"}, {"forward", "forward 1"}}, {false, true, true, false}},
+  };
+  for (const SpanRow& r : rows) {
+    SpanHost host;
+    Turtle turtle;
+    Interpreter interpreter(turtle, host);
+    const QStringList lines = QString::fromUtf8(r.program).split(u'\n');
+    interpreter.Start(lines);
+    EXPECT_FALSE(interpreter.LastStatement()) << r.program;
+    std::vector<std::pair<QString, QString>> got;
+    std::vector<bool> reported;
+    while (interpreter.Step()) {
+      const std::optional<StatementSpan>& last = interpreter.LastStatement();
+      ASSERT_TRUE(last) << r.program;
+      ASSERT_FALSE(host.words.empty());
+      EXPECT_EQ(last->word, host.words.back()) << r.program;
+      EXPECT_EQ(last->command, host.commands.back()) << r.program;
+      got.emplace_back(CodeOf(lines, interpreter.SourceRanges(last->word)),
+                       CodeOf(lines, interpreter.SourceRanges(last->read)));
+      reported.push_back(last->reported);
+    }
+    std::vector<std::pair<QString, QString>> expected;
+    for (const auto& [word, read] : r.statements) expected.emplace_back(QString::fromUtf8(word), QString::fromUtf8(read));
+    EXPECT_EQ(got, expected) << r.program;
+    EXPECT_EQ(reported, r.reported) << r.program;
+    EXPECT_EQ(host.words.size(), expected.size()) << r.program;
+    // The last statement stays known after the run.
+    EXPECT_TRUE(interpreter.LastStatement()) << r.program;
+  }
+}
+
+TEST(Interpreter, StatementLimitReportBelongsToNoStatement) {
+  SpanHost host;
+  Turtle turtle;
+  Interpreter interpreter(turtle, host);
+  interpreter.SetStatementLimit(2);
+  interpreter.Run({QStringLiteral("forward 1 forward 2 forward 3")});
+  EXPECT_EQ(host.messages.size(), 1);
+  EXPECT_FALSE(interpreter.LastStatement());
+  EXPECT_EQ(host.words.size(), 2u);
+}
+
 class MusicCommand : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "interpreter/keywords.h"
 #include "interpreter/program_file.h"
 #include "interpreter/program_text.h"
@@ -34,6 +37,71 @@ TEST(BuildProgramText, JoinsLinesAndSpacesBrackets) {
   // A line with a double quote stays as typed, except for its brackets.
   EXPECT_EQ(BuildProgramText({"write \"a[b\" + 1", "x = 1 + 2"}).Text(), QStringLiteral(" write \"a [b\" + 1 x = 1+2"));
   EXPECT_EQ(BuildProgramText({}).Text(), QString());
+}
+
+// Programs whose text differs from their lines in every way building can
+// make it differ.
+const QStringList kMappedPrograms[] = {
+    {"forward 10 + 5", "x = ( 3 * 4 )", "", "   ", "  -  5 ) ( 2"},
+    {"repeat 2 [forward 1[right 2]]", "write \"a[b]\" + 1", "\t[x"},
+    {QString::fromUtf8("irəli 10 \"𝄞 [ə]\" вперед ( 0 - 1 )"), "a\r\nb [c", "\r\n"},
+    {},
+};
+
+TEST(ProgramText, MapsEveryCharacterBackToTheSameCharacterOfItsLine) {
+  for (const QStringList& lines : kMappedPrograms) {
+    const ProgramText program = BuildProgramText(lines);
+    const QString& text = program.Text();
+    int putIn = 0;
+    std::optional<SourcePoint> previous;
+    for (int p = 0; p < text.size(); ++p) {
+      const std::optional<SourcePoint> source = program.SourceOf(p);
+      if (!source) {
+        EXPECT_EQ(text[p], u' ') << p;
+        ++putIn;
+        continue;
+      }
+      const QChar code = lines[source->line][source->column];
+      // A CR LF pair became one blank, which stands for the CR.
+      EXPECT_TRUE(code == text[p] || (code == u'\r' && text[p] == u' ')) << lines.join(u'|').toStdString() << " at " << p;
+      if (previous)
+        EXPECT_TRUE(std::pair(source->line, source->column) > std::pair(previous->line, previous->column)) << p;
+      previous = source;
+    }
+    // One blank for each line and one before each "[".
+    EXPECT_EQ(putIn, lines.size() + lines.join(QString()).count(u'[')) << lines.join(u'|').toStdString();
+    EXPECT_FALSE(program.SourceOf(-1));
+    EXPECT_FALSE(program.SourceOf(int(text.size())));
+  }
+}
+
+TEST(ProgramText, RangesCoverTheTypedCodeLineByLine) {
+  struct Row {
+    QStringList lines;
+    const char* textPart;  // its first occurrence in the program text
+    std::vector<SourceRange> expected;
+  };
+  const Row rows[] = {
+      {{"forward 10 + 5"}, "forward 10+5", {{0, 0, 14}}},
+      {{"variable x", "x = ( 3 * 4 )"}, "(3*4)", {{1, 4, 13}}},
+      {{"variable x", "x = ( 3 * 4 )"}, "x x = (3*4)", {{0, 9, 10}, {1, 0, 13}}},
+      // The blank put in before "[" and the line break are no code.
+      {{"repeat 4[forward 1]"}, "4 [forward", {{0, 7, 16}}},
+      {{"forward", "", "  ", "10"}, "forward   10", {{0, 0, 7}, {3, 0, 2}}},
+      {{"a", "[b"}, "  [", {{1, 0, 1}}},
+      {{"a", "b"}, " ", {}},
+      {{QString::fromUtf8("write \"𝄞\" irəli 5")}, "irəli", {{0, 11, 16}}},
+  };
+  for (const Row& r : rows) {
+    const ProgramText program = BuildProgramText(r.lines);
+    const int begin = int(program.Text().indexOf(QString::fromUtf8(r.textPart)));
+    ASSERT_GE(begin, 0) << r.textPart;
+    const TextRange range{begin, begin + int(QString::fromUtf8(r.textPart).size())};
+    EXPECT_EQ(program.SourceRanges(range), r.expected) << r.textPart;
+  }
+  const ProgramText program = BuildProgramText({"forward 1"});
+  EXPECT_TRUE(program.SourceRanges({5, 3}).empty());
+  EXPECT_EQ(program.SourceRanges({-4, 100}), (std::vector<SourceRange>{{0, 0, 9}}));
 }
 
 TEST(FindCommand, AnySpellingAnyCase) {
