@@ -79,8 +79,11 @@ void AboutWindow::closeSplash() {
 }
 
 void AboutWindow::ShowAbout() {
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setWindowTitle(QString());
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  // The title bar stays blank: given an empty title, the X11 platform shows
+  // the application's name instead.
+  setWindowTitle(QStringLiteral(" "));
   CentreOnScreen();
   exec();
 }

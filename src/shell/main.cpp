@@ -8,6 +8,7 @@
 #include "music/playback.h"
 #include "shell/about_window.h"
 #include "shell/dialogs.h"
+#include "shell/help_window.h"
 #include "shell/main_window.h"
 #include "shell/music_editor_window.h"
 
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
   mainWindow.SetMusicEditor(&musicEditor);
   QObject::connect(&mainWindow, &telvaro::MainWindow::LanguageChanged, &musicEditor,
                    &telvaro::MusicEditorWindow::ApplyLanguage);
+
+  telvaro::HelpWindow helpWindow(dialogs, &mainWindow);
+  mainWindow.SetHelpWindow(&helpWindow);
 
   // Without a window manager a maximise request does nothing, so the window
   // takes the screen's size itself first.

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include "shell/color_button.h"
 #include "shell/dialogs.h"
 #include "shell/drawing_panel.h"
+#include "shell/help_window.h"
 #include "shell/keyboard_layout.h"
 #include "shell/printing.h"
 #include "shell/program_files.h"
@@ -114,7 +116,7 @@ const ActionEntry kActions[] = {
     {"azerbaijaniAction", &MainWindow::useAzerbaijani, kNoKey, nullptr, "flag_az"},
     {"russianAction", &MainWindow::useRussian, kNoKey, nullptr, "flag_ru"},
     {"englishAction", &MainWindow::useEnglish, kNoKey, nullptr, "flag_en"},
-    {"commandSystemAction", nullptr, kNoKey, nullptr, nullptr},
+    {"commandSystemAction", &MainWindow::showCommandSystem, kNoKey, nullptr, nullptr},
     {"aboutAction", &MainWindow::showAbout, kNoKey, nullptr, nullptr},
     {"musicEditorAction", &MainWindow::showMusicEditor, kNoKey, nullptr, "music"},
 };
@@ -319,6 +321,7 @@ QWidget* MainWindow::CreateCodePanel() {
   connect(codeEdit_, &QWidget::customContextMenuRequested, this,
           [this](QPoint pos) { codeContextMenu_->exec(codeEdit_->viewport()->mapToGlobal(pos)); });
   connect(codeEdit_, &QPlainTextEdit::textChanged, this, &MainWindow::codeChanged);
+  new QShortcut(QKeySequence(Qt::Key_F1), codeEdit_, this, &MainWindow::showCommandHelp, Qt::WidgetShortcut);
   layout->addWidget(codeEdit_, 1);
   layout->addWidget(SectionLabel("messageLabel", codePanel));
   messageView_ = TextSection("messageView", codePanel);
@@ -673,6 +676,18 @@ void MainWindow::printDrawing() {
 }
 
 // -------------------------------------------------------------- help, exit
+
+void MainWindow::showCommandSystem() {
+  if (!helpWindow_) return;
+  helpWindow_->ShowHelp(language_);
+  activateWindow();
+}
+
+void MainWindow::showCommandHelp() {
+  if (!helpWindow_) return;
+  helpWindow_->ShowHelp(language_, FindCommand(WordAtCursor(codeEdit_->textCursor())));
+  activateWindow();
+}
 
 void MainWindow::showAbout() {
   if (!aboutWindow_) return;

@@ -26,6 +26,7 @@ class DrawingPanel;
 class Interpreter;
 class ColorButton;
 class AboutWindow;
+class HelpWindow;
 class Turtle;
 
 // What the save step leaves to its caller.
@@ -50,6 +51,8 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   // The about window that the Help menu shows again.
   void SetAboutWindow(AboutWindow* aboutWindow) { aboutWindow_ = aboutWindow; }
+  // The help window of Command system and of F1 in the code section.
+  void SetHelpWindow(HelpWindow* helpWindow) { helpWindow_ = helpWindow; }
   // The melody player that music statements use; silent until one is set.
   void SetMusicPort(MusicPort& port) { music_ = &port; }
   // The music editor that the tool button shows.
@@ -107,6 +110,9 @@ class MainWindow : public QMainWindow, public EngineHost {
   void useRussian();
   void useEnglish();
   // Help menu.
+  void showCommandSystem();
+  // F1: the help at the section of the command under the caret.
+  void showCommandHelp();
   void showAbout();
   // Tool bar.
   void showMusicEditor();
@@ -151,6 +157,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   MusicPort* music_ = &silentMusic_;
   AboutWindow* aboutWindow_ = nullptr;
   QDialog* musicEditor_ = nullptr;
+  HelpWindow* helpWindow_ = nullptr;
 
   QHash<QString, QAction*> actions_;
   QPlainTextEdit* codeEdit_ = nullptr;

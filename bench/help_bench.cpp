@@ -1,0 +1,107 @@
+// help_bench: a help file of 1, 4 and 16 MB loaded into the help window and
+// shown: read from disk, read as RTF, put in the view, the visible page
+// painted; and the same with the whole text laid out, as the scroll bar
+// needs it. The text is the shipped Azerbaijani reference repeated.
+//
+//   help_bench [Google Benchmark flags]
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <cstdio>
+#include <memory>
+
+#include "shell/dialogs.h"
+#include "shell/help_window.h"
+
+namespace {
+
+using namespace telvaro;
+
+// The benchmark never opens a dialog; a failure to read is printed.
+class NoDialogs : public DialogProvider {
+ public:
+  QString GetOpenFileName(QWidget*, const FileDialogSettings&) override { return {}; }
+  QString GetSaveFileName(QWidget*, const FileDialogSettings&) override { return {}; }
+  QMessageBox::StandardButton Ask(QWidget*, const QString&, DialogKind, QMessageBox::StandardButtons,
+                                  const QStringList&) override {
+    return QMessageBox::Cancel;
+  }
+  void Error(QWidget*, const QString& message) override { std::fprintf(stderr, "%s\n", qPrintable(message)); }
+  std::unique_ptr<QPrinter> DefaultPrinter() override { return nullptr; }
+};
+
+// The shipped reference with its body repeated until the file has `bytes`.
+QByteArray RepeatedReference(qsizetype bytes) {
+  QFile file(QStringLiteral(TELVARO_HELP_DIR "/hlp0.dll"));
+  if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
+  const QByteArray reference = file.readAll();
+  const qsizetype bodyStart = reference.indexOf("\\pard");
+  const qsizetype bodyEnd = reference.lastIndexOf('}');
+  const QByteArray head = reference.left(bodyStart);
+  const QByteArray body = reference.mid(bodyStart, bodyEnd - bodyStart);
+  QByteArray rtf = head;
+  rtf.reserve(bytes + body.size() + 1);
+  while (rtf.size() < bytes) rtf += body;
+  return rtf + "}";
+}
+
+struct HelpSetUp {
+  explicit HelpSetUp(qsizetype bytes) : window(dialogs) {
+    const QString data = folder.filePath(QStringLiteral("Data"));
+    QDir().mkpath(data);
+    QFile file(QDir(data).filePath(QStringLiteral("hlp0.dll")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(RepeatedReference(bytes)) < bytes) qFatal("cannot write");
+    fileSize = file.size();
+    file.close();
+    window.SetDataFolder(data);
+    window.show();
+    QApplication::processEvents();
+  }
+
+  QTemporaryDir folder;
+  NoDialogs dialogs;
+  HelpWindow window;
+  qint64 fileSize = 0;
+};
+
+void LoadAndShow(benchmark::State& state, bool layOutAll) {
+  HelpSetUp setUp(state.range(0) << 20);
+  QTextEdit* view = setUp.window.helpView();
+  for (auto _ : state) {
+    if (!setUp.window.LoadHelpFile(Language::Azerbaijani)) state.SkipWithError("not loaded");
+    view->viewport()->repaint();
+    if (layOutAll) benchmark::DoNotOptimize(view->document()->documentLayout()->documentSize());
+  }
+  state.SetBytesProcessed(state.iterations() * setUp.fileSize);
+  state.counters["pages"] = view->document()->documentLayout()->documentSize().height() / view->viewport()->height();
+}
+
+// What the pupil waits for: the first page on the screen.
+void BM_LoadAndShow(benchmark::State& state) { LoadAndShow(state, false); }
+// Also the rest of the text laid out at the view's width.
+void BM_LoadShowAndLayOutAll(benchmark::State& state) { LoadAndShow(state, true); }
+
+BENCHMARK(BM_LoadAndShow)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LoadShowAndLayOutAll)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchmark::Initialize(&argc, argv);
+  QApplication app(argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
