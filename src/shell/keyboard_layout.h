@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include "interpreter/language.h"
 
 namespace telvaro {
@@ -14,9 +16,46 @@ QString LayoutNameForLanguage(Language language);
 // variants in parentheses do not count; -1 when it is not configured.
 int FindLayoutGroup(const QString& symbolsName, const QString& layout);
 
-// Makes the keyboard layout of `language` the active one where the desktop
-// allows it (X11 with that layout in the keymap). Anywhere else nothing
-// happens and nothing is reported.
-void SwitchKeyboardLayout(Language language);
+// The desktop's keyboard layouts. The keyboard state belongs to the whole
+// desktop, not to one application.
+class KeyboardLayoutBackend {
+ public:
+  virtual ~KeyboardLayoutBackend() = default;
+  // The group of `layout` ("az"), or -1 when the desktop does not have it.
+  virtual int GroupOf(const QString& layout) = 0;
+  // The group in force, or -1 when it cannot be known.
+  virtual int ActiveGroup() = 0;
+  virtual void LockGroup(int group) = 0;
+};
+
+// XKB where the application runs on X11; anywhere else a desktop without
+// layouts, on which nothing happens.
+std::unique_ptr<KeyboardLayoutBackend> MakeDesktopLayoutBackend();
+
+// Puts the layout of the user-interface language in force while a Telvaro
+// window is active, and gives the desktop back the group it had whenever
+// Telvaro loses the focus and when the switcher ends. Where the desktop lacks
+// the language's layout nothing is changed.
+class KeyboardLayoutSwitcher {
+ public:
+  explicit KeyboardLayoutSwitcher(KeyboardLayoutBackend& backend) : backend_(backend) {}
+  KeyboardLayoutSwitcher(const KeyboardLayoutSwitcher&) = delete;
+  KeyboardLayoutSwitcher& operator=(const KeyboardLayoutSwitcher&) = delete;
+  ~KeyboardLayoutSwitcher() { GiveBack(); }
+
+  void SetLanguage(Language language);
+  // Whether one of Telvaro's windows has the focus.
+  void SetActive(bool active);
+
+ private:
+  void Apply();
+  void GiveBack();
+
+  KeyboardLayoutBackend& backend_;
+  Language language_ = Language::Azerbaijani;
+  bool active_ = false;
+  // The desktop's group while Telvaro's is in force, else -1.
+  int desktopGroup_ = -1;
+};
 
 }  // namespace telvaro

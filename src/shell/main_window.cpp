@@ -197,7 +197,14 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
   setFont(windowFont);
   resize(794, 592);
 
-  SwitchKeyboardLayout(Language::Azerbaijani);
+  // The keyboard state is the whole desktop's: Telvaro's layout is in force
+  // only while one of its windows has the focus.
+  layoutBackend_ = MakeDesktopLayoutBackend();
+  keyboardLayout_ = std::make_unique<KeyboardLayoutSwitcher>(*layoutBackend_);
+  keyboardLayout_->SetLanguage(Language::Azerbaijani);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) { keyboardLayout_->SetActive(state == Qt::ApplicationActive); });
+  keyboardLayout_->SetActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
   CreateActions();
   CreateMenus();
 
@@ -429,7 +436,7 @@ void MainWindow::ApplyLanguage(Language language) {
 
 void MainWindow::SwitchLanguage(Language language) {
   ApplyLanguage(language);
-  SwitchKeyboardLayout(language);
+  keyboardLayout_->SetLanguage(language);
 }
 
 void MainWindow::useAzerbaijani() { SwitchLanguage(Language::Azerbaijani); }

@@ -26,6 +26,8 @@ class DrawingPanel;
 class Interpreter;
 class ColorButton;
 class AboutWindow;
+class KeyboardLayoutBackend;
+class KeyboardLayoutSwitcher;
 class HelpWindow;
 class Turtle;
 
@@ -153,6 +155,8 @@ class MainWindow : public QMainWindow, public EngineHost {
   DialogProvider& dialogs_;
   std::unique_ptr<Turtle> turtle_;
   std::unique_ptr<Interpreter> interpreter_;
+  std::unique_ptr<KeyboardLayoutBackend> layoutBackend_;
+  std::unique_ptr<KeyboardLayoutSwitcher> keyboardLayout_;
   SilentMusicPort silentMusic_;
   MusicPort* music_ = &silentMusic_;
   AboutWindow* aboutWindow_ = nullptr;
