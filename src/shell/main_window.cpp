@@ -565,13 +565,16 @@ void MainWindow::deleteSelection() {
 
 void MainWindow::InsertPenColorCommand(int index) {
   const QString keyword = CommandSpelling(Command::kPenColor, language_);
-  const QString piece =
+  QString piece =
       keyword.isEmpty() ? QString() : keyword + QLatin1Char(' ') + QString::number(index) + QLatin1Char(' ');
   QTextCursor cursor(codeEdit_->document());
   cursor.setPosition(codeEdit_->textCursor().selectionStart());
+  // Right after a word or a number the piece would join it ("100pencolor").
+  if (!piece.isEmpty() && !cursor.atBlockStart() && !codeEdit_->document()->characterAt(cursor.position() - 1).isSpace())
+    piece.prepend(QLatin1Char(' '));
   cursor.insertText(piece);
-  // The caret goes to the beginning, as after the whole text was replaced.
-  codeEdit_->moveCursor(QTextCursor::Start);
+  // The next letter typed follows the piece.
+  codeEdit_->setTextCursor(cursor);
   codeEdit_->setFocus();
 }
 

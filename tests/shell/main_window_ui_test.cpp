@@ -161,7 +161,7 @@ TEST_F(UiTest, PaletteButtonInsertsThePenColourStatementOfTheLanguage) {
   }
 }
 
-TEST_F(UiTest, PaletteInsertionGoesInFrontOfTheSelectionAndKeepsIt) {
+TEST_F(UiTest, PaletteInsertionGoesInFrontOfTheSelectionWithTheCaretAfterThePiece) {
   form->useEnglish();
   SetCode(QStringLiteral("forward 10"));
   QTextCursor cursor = form->codeEdit()->textCursor();
@@ -170,10 +170,46 @@ TEST_F(UiTest, PaletteInsertionGoesInFrontOfTheSelectionAndKeepsIt) {
   form->codeEdit()->setTextCursor(cursor);
   QTest::mouseClick(form->paletteButton(12), Qt::LeftButton);
   EXPECT_EQ(Code(), QStringLiteral("forward pencolor 12 10"));
-  EXPECT_EQ(form->codeEdit()->textCursor().position(), 0);
+  EXPECT_EQ(form->codeEdit()->textCursor().position(), 20);
+  EXPECT_FALSE(form->codeEdit()->textCursor().hasSelection());
   // One edit: Undo takes the inserted piece away again.
   Trigger("undoAction");
   EXPECT_EQ(Code(), QStringLiteral("forward 10"));
+}
+
+// The piece never joins the word in front of it, and the next letter typed
+// follows the piece.
+TEST_F(UiTest, PaletteInsertionKeepsThePieceApartFromTheWordBeforeIt) {
+  struct Case {
+    const char* name;
+    void (MainWindow::*language)();
+    QString code;
+    int caret;
+    QString typedAfter;  // the code after the click and the letter x
+  };
+  const Case cases[] = {
+      {"after a number", &MainWindow::useEnglish, QStringLiteral("pendown forward 100"), 19,
+       QStringLiteral("pendown forward 100 pencolor 12 x")},
+      {"after a blank", &MainWindow::useEnglish, QStringLiteral("pendown "), 8, QStringLiteral("pendown pencolor 12 x")},
+      {"after a tab", &MainWindow::useEnglish, QStringLiteral("pendown\t"), 8, QStringLiteral("pendown\tpencolor 12 x")},
+      {"at a line start", &MainWindow::useEnglish, QStringLiteral("pendown\nforward 10"), 8,
+       QStringLiteral("pendown\npencolor 12 xforward 10")},
+      {"at the start", &MainWindow::useEnglish, QStringLiteral("forward 10"), 0,
+       QStringLiteral("pencolor 12 xforward 10")},
+      {"after a word", &MainWindow::useAzerbaijani, QString::fromUtf8("qələmiendir"), 11,
+       QString::fromUtf8("qələmiendir qələminrəngi 12 x")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (form.get()->*c.language)();
+    SetCode(c.code);
+    QTextCursor cursor = form->codeEdit()->textCursor();
+    cursor.setPosition(c.caret);
+    form->codeEdit()->setTextCursor(cursor);
+    QTest::mouseClick(form->paletteButton(12), Qt::LeftButton);
+    QTest::keyClicks(form->codeEdit(), QStringLiteral("x"));
+    EXPECT_EQ(Code(), c.typedAfter);
+  }
 }
 
 TEST_F(UiTest, EditingCommandsWorkOnTheCodeSectionWhateverHasTheFocus) {
