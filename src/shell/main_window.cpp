@@ -173,11 +173,13 @@ QLabel* SectionLabel(const char* name, QWidget* parent) {
   return label;
 }
 
-QPlainTextEdit* TextSection(const char* name, QWidget* parent) {
+// A face that draws ə, ğ, ı, İ, ş and Cyrillic in the same design as the
+// Latin letters, at a size a child reads at a lab's usual resolution.
+QPlainTextEdit* TextSection(const char* name, QWidget* parent, const char* family, qreal pointSize) {
   auto* edit = new QPlainTextEdit(parent);
   edit->setObjectName(QLatin1StringView(name));
-  QFont font = edit->font();
-  font.setPixelSize(13);
+  QFont font{QString::fromLatin1(family)};
+  font.setPointSizeF(pointSize);
   edit->setFont(font);
   edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   return edit;
@@ -323,7 +325,8 @@ QWidget* MainWindow::CreateCodePanel() {
   layout->setContentsMargins(4, 2, 0, 4);
   layout->setSpacing(2);
   layout->addWidget(SectionLabel("codeLabel", codePanel));
-  codeEdit_ = TextSection("codeEdit", codePanel);
+  // Monospaced: i and ı, l and 1, O and 0 stay apart, and brackets line up.
+  codeEdit_ = TextSection("codeEdit", codePanel, "DejaVu Sans Mono", 12);
   codeEdit_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(codeEdit_, &QWidget::customContextMenuRequested, this,
           [this](QPoint pos) { codeContextMenu_->exec(codeEdit_->viewport()->mapToGlobal(pos)); });
@@ -331,7 +334,7 @@ QWidget* MainWindow::CreateCodePanel() {
   new QShortcut(QKeySequence(Qt::Key_F1), codeEdit_, this, &MainWindow::showCommandHelp, Qt::WidgetShortcut);
   layout->addWidget(codeEdit_, 1);
   layout->addWidget(SectionLabel("messageLabel", codePanel));
-  messageView_ = TextSection("messageView", codePanel);
+  messageView_ = TextSection("messageView", codePanel, "DejaVu Sans", 11);
   messageView_->setReadOnly(true);
   messageView_->setFixedHeight(kMessageHeight);
   QPalette red = messageView_->palette();

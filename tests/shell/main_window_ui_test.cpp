@@ -5,10 +5,12 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QRawFont>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "shell/captions.h"
 #include "shell/color_button.h"
@@ -295,6 +297,18 @@ TEST_F(UiTest, TheTurtleStartsInTheMiddleOfThePanelAndLaterResizesKeepTheDrawing
   EXPECT_EQ(form->GetTurtle().TurtlePoint(), turtle);
   EXPECT_EQ(form->GetTurtle().Canvas().pixel(turtle + QPoint(0, 15)), qRgb(0, 0, 0));
   EXPECT_EQ(form->GetTurtle().PanelSize(), form->drawingPanel()->size());
+}
+
+TEST_F(UiTest, TheCodeSectionUsesALargeFaceWithAzerbaijaniAndCyrillicLetters) {
+  const QFontInfo code(form->codeEdit()->font());
+  EXPECT_GE(code.pointSizeF(), 12.0) << code.family().toStdString();
+  EXPECT_GE(QFontInfo(form->messageView()->font()).pointSizeF(), 11.0);
+  // The face itself has the letters: no glyph borrowed from another font.
+  const QRawFont face = QRawFont::fromFont(form->codeEdit()->font());
+  ASSERT_TRUE(face.isValid());
+  for (const char32_t letter : std::u32string_view(U"əƏğĞıİşŞçÇöÖüÜжЖщЩёЁ"))
+    EXPECT_TRUE(face.supportsCharacter(letter)) << code.family().toStdString() << " lacks U+" << std::hex
+                                                << unsigned(letter);
 }
 
 }  // namespace
