@@ -430,6 +430,7 @@ void MainWindow::UpdateTurtleCaption() {
 
 void MainWindow::ApplyLanguage(Language language) {
   language_ = language;
+  qtTranslations_.Use(language);
   for (const CaptionRow& row : MainWindowCaptions())
     for (const char* control : row.controls)
       if (control) SetCaption(control, row.target, row.text.In(language));

@@ -9,6 +9,7 @@
 #include "music/music_port.h"
 #include "shell/captions.h"
 #include "shell/frame_ticker.h"
+#include "shell/qt_translations.h"
 
 class QAction;
 class QDialog;
@@ -173,6 +174,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   ColorButton* colorButtons_[kPaletteButtons] = {};
 
   Language language_ = Language::Azerbaijani;
+  QtTranslations qtTranslations_;
   QString currentFileName_;
   bool codeSaved_ = true;
   QString lastSaveName_ = QStringLiteral("Telvaro1");

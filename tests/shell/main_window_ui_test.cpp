@@ -3,8 +3,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QRawFont>
 #include <QToolButton>
 
@@ -309,6 +312,28 @@ TEST_F(UiTest, TheCodeSectionUsesALargeFaceWithAzerbaijaniAndCyrillicLetters) {
   for (const char32_t letter : std::u32string_view(U"əƏğĞıİşŞçÇöÖüÜжЖщЩёЁ"))
     EXPECT_TRUE(face.supportsCharacter(letter)) << code.family().toStdString() << " lacks U+" << std::hex
                                                 << unsigned(letter);
+}
+
+// Qt's own buttons and file dialogs follow the language where Qt has a
+// translation for it, and are English elsewhere.
+TEST_F(UiTest, QtsOwnDialogsSpeakTheLanguageWhereQtIsTranslated) {
+  const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!QFile::exists(translations + QStringLiteral("/qtbase_ru.qm")))
+    GTEST_SKIP() << "Qt's Russian translation is not installed in " << translations.toStdString()
+                 << " (Debian package qt6-translations-l10n)";
+  const auto cancelText = [] {
+    const QDialogButtonBox box(QDialogButtonBox::Cancel);
+    return box.button(QDialogButtonBox::Cancel)->text();
+  };
+  form->useRussian();
+  EXPECT_EQ(cancelText(), QString::fromUtf8("Отмена"));
+  form->useEnglish();
+  EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+  if (!QFile::exists(translations + QStringLiteral("/qtbase_az.qm"))) {
+    form->useRussian();
+    form->useAzerbaijani();
+    EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+  }
 }
 
 }  // namespace
