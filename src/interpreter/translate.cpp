@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "interpreter/program_file.h"
 #include "interpreter/program_text.h"
 #include "interpreter/text_readers.h"
 
@@ -145,6 +146,28 @@ QStringList TranslateProgram(const QStringList& codeLines, Language target) {
     line.replace(word->column, word->length, spelling);
   }
   return lines;
+}
+
+std::vector<SpellingEdit> TranslationEdits(const QString& text, Language target) {
+  const QStringList lines = SplitProgramLines(text);
+  // Where each line starts in the text: after the line before it and its
+  // break, CR LF or a lone CR or LF.
+  std::vector<qsizetype> lineStarts;
+  lineStarts.reserve(std::size_t(lines.size()));
+  qsizetype start = 0;
+  for (const QString& line : lines) {
+    lineStarts.push_back(start);
+    start += line.size();
+    start += start + 1 < text.size() && text[start] == u'\r' && text[start + 1] == u'\n' ? 2 : 1;
+  }
+  std::vector<SpellingEdit> edits;
+  for (const CommandWord& word : FindCommandWords(lines)) {
+    const QStringView original = QStringView(lines[word.line]).sliced(word.column, word.length);
+    QString spelling = SpellLike(original, word.command, target);
+    if (spelling != original)
+      edits.push_back({lineStarts[std::size_t(word.line)] + word.column, word.length, std::move(spelling)});
+  }
+  return edits;
 }
 
 }  // namespace telvaro

@@ -169,23 +169,11 @@ QString StateLine(const Turtle& turtle, bool failed) {
       .arg(failed ? 1 : 0);
 }
 
-// The program with its command words in `target`'s spelling, each line
-// followed by the line break the file has there.
-QString TranslateFile(const QString& text, Language target) {
-  const QStringList lines = SplitProgramLines(text);
-  const QStringList translated = TranslateProgram(lines, target);
-  QString out;
-  out.reserve(text.size() + text.size() / 4);
-  qsizetype pos = 0;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    out += translated[i];
-    pos += lines[i].size();
-    if (pos >= text.size()) break;
-    const qsizetype breakLength = text[pos] == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n' ? 2 : 1;
-    out += QStringView(text).sliced(pos, breakLength);
-    pos += breakLength;
-  }
-  return out;
+// The program with its command words in `target`'s spelling.
+QString TranslateFile(QString text, Language target) {
+  const std::vector<SpellingEdit> edits = TranslationEdits(text, target);
+  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) text.replace(edit->position, edit->length, edit->spelling);
+  return text;
 }
 
 [[noreturn]] void FailWrite(const QString& path, const QString& reason) {
