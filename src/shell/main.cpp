@@ -1,7 +1,6 @@
 // telvaro: the desktop application.
 
 #include <QApplication>
-#include <QScreen>
 
 #include "music/fluidsynth_sink.h"
 #include "music/melody.h"
@@ -45,9 +44,6 @@ int main(int argc, char** argv) {
   telvaro::HelpWindow helpWindow(dialogs, &mainWindow);
   mainWindow.SetHelpWindow(&helpWindow);
 
-  // Without a window manager a maximise request does nothing, so the window
-  // takes the screen's size itself first.
-  mainWindow.resize(mainWindow.screen()->availableSize());
-  mainWindow.showMaximized();
+  mainWindow.ShowAtStartUp();
   return app.exec();
 }

@@ -11,7 +11,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
@@ -53,6 +55,12 @@ const QString kPictureFilter = QStringLiteral("Jpg file (*.jpg)");
 
 // Repaint and event processing during a run: about the display's rate.
 constexpr std::chrono::milliseconds kFramePeriod{16};
+
+// The main window's client area below the menu bar, as designed.
+constexpr QSize kDesignClientSize{794, 592};
+// How long after being shown, and after each size change of that time, the
+// window may still be laid out by the platform or the window manager.
+constexpr std::chrono::milliseconds kStartUpLayoutTime{500};
 
 constexpr int kToolBarHeight = 40;
 constexpr QSize kToolBarButtonSize{39, 40};
@@ -227,6 +235,10 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
   layout->addWidget(CreateToolBars());
   layout->addWidget(splitter, 1);
   setCentralWidget(central);
+
+  startUpLayoutTimer_.setSingleShot(true);
+  startUpLayoutTimer_.setInterval(kStartUpLayoutTime);
+  connect(&startUpLayoutTimer_, &QTimer::timeout, this, &MainWindow::FinishStartUpLayout);
 
   turtle_->SetScreenDpi(logicalDpiY());
   ColourPaletteButtons();
@@ -655,12 +667,39 @@ void MainWindow::toggleTurtle() {
 
 void MainWindow::drawingPanelResized(QSize size) {
   turtle_->SetPanelSize(size);
-  // Only the first sizes, while the window is being laid out, centre the
-  // turtle; later the drawing stays where it is.
-  if (resizeCount_ < 2) {
-    ++resizeCount_;
-    ResetCanvas();
+  // While the window is laid out each size centres the turtle; after that
+  // the drawing stays where it is, also during a run.
+  if (startUpLayoutDone_) return;
+  ResetCanvas();
+  if (startUpLayoutTimer_.isActive()) startUpLayoutTimer_.start();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!startUpLayoutDone_ && !startUpLayoutTimer_.isActive()) startUpLayoutTimer_.start();
+}
+
+void MainWindow::ShowAtStartUp() {
+  const QRect screenArea = screen()->availableGeometry();
+  const QSize designSize = kDesignClientSize + QSize(0, menuBar()->sizeHint().height());
+  startUpGeometry_ = QRect(QPoint(), designSize.boundedTo(screenArea.size()));
+  startUpGeometry_.moveCenter(screenArea.center());
+  // Shown at the design size first, so that a window manager's restore
+  // button brings that size back.
+  setGeometry(startUpGeometry_);
+  showMaximized();
+}
+
+void MainWindow::FinishStartUpLayout() {
+  if (isMaximized() && geometry() == startUpGeometry_) {
+    // Without a window manager nobody acts on the maximise request: the
+    // window takes the screen itself, and that size change is one of the
+    // start too.
+    setGeometry(screen()->availableGeometry());
+    startUpLayoutTimer_.start();
+    return;
   }
+  startUpLayoutDone_ = true;
 }
 
 void MainWindow::showCanvasCoordinates(QPoint point) {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <memory>
 
@@ -71,6 +72,13 @@ class MainWindow : public QMainWindow, public EngineHost {
   QLabel* coordXLabel() const { return coordXLabel_; }
   QLabel* coordYLabel() const { return coordYLabel_; }
 
+  // Shows the window maximised; restored, it has the design size, centred on
+  // the screen.
+  void ShowAtStartUp();
+  // True once the window is shown and its size has settled: from then on a
+  // size change keeps the drawing.
+  bool StartUpLayoutDone() const { return startUpLayoutDone_; }
+
   const QString& CurrentFileName() const { return currentFileName_; }
   bool CodeSaved() const { return codeSaved_; }
   bool Running() const { return running_; }
@@ -127,6 +135,7 @@ class MainWindow : public QMainWindow, public EngineHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateActions();
@@ -147,6 +156,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   bool WriteProgram(const QString& path);
   bool ConfirmExit();
   void drawingPanelResized(QSize size);
+  void FinishStartUpLayout();
   void showCanvasCoordinates(QPoint point);
   void codeChanged();
   void FinishExit();
@@ -178,7 +188,11 @@ class MainWindow : public QMainWindow, public EngineHost {
   QString currentFileName_;
   bool codeSaved_ = true;
   QString lastSaveName_ = QStringLiteral("Telvaro1");
-  int resizeCount_ = 0;
+  // Size changes until this runs out are the window being laid out; each
+  // one starts it again.
+  QTimer startUpLayoutTimer_;
+  bool startUpLayoutDone_ = false;
+  QRect startUpGeometry_;
 
   bool running_ = false;
   QStringList pendingMessages_;

@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -284,22 +287,64 @@ TEST_F(UiTest, MouseOverTheCanvasShowsItsCoordinatesWhileNoProgramRuns) {
   EXPECT_EQ(form->coordYLabel()->text(), QStringLiteral("Y: 0"));
 }
 
-TEST_F(UiTest, TheTurtleStartsInTheMiddleOfThePanelAndLaterResizesKeepTheDrawing) {
+// Until the window is laid out, every size change re-centres the turtle on
+// the panel, however many the platform makes.
+TEST_F(UiTest, EverySizeChangeOfTheStartCentresTheTurtle) {
+  ASSERT_FALSE(form->StartUpLayoutDone());
+  for (int i = 0; i < 3; ++i) {
+    form->resize(form->size() + QSize(40, 30));
+    QTest::qWait(20);
+    const QSize panel = form->drawingPanel()->size();
+    EXPECT_EQ(form->GetTurtle().PanelSize(), panel) << i;
+    EXPECT_EQ(form->GetTurtle().TurtlePoint(), QPoint(panel.width() / 2, panel.height() / 2)) << i;
+  }
+}
+
+// Once the window is laid out, no size change touches the drawing: not the
+// user's first one, and not one while a program runs.
+TEST_F(UiTest, TheUsersResizesKeepTheDrawing) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->StartUpLayoutDone(); }, 5000));
   const QSize panel = form->drawingPanel()->size();
-  EXPECT_EQ(form->GetTurtle().PanelSize(), panel);
-  EXPECT_EQ(form->GetTurtle().TurtlePoint(), QPoint(panel.width() / 2, panel.height() / 2));
-  // Two more size changes use up the resets of the start.
-  form->resize(form->size() + QSize(40, 30));
-  QTest::qWait(20);
-  form->resize(form->size() + QSize(40, 30));
-  QTest::qWait(20);
+  const QPoint centre(panel.width() / 2, panel.height() / 2);
+  EXPECT_EQ(form->GetTurtle().TurtlePoint(), centre);
+
   Run(QStringLiteral("pendown forward 30"));
-  const QPoint turtle = form->GetTurtle().TurtlePoint();
   form->resize(form->size() - QSize(60, 60));
   QTest::qWait(20);
-  EXPECT_EQ(form->GetTurtle().TurtlePoint(), turtle);
-  EXPECT_EQ(form->GetTurtle().Canvas().pixel(turtle + QPoint(0, 15)), qRgb(0, 0, 0));
   EXPECT_EQ(form->GetTurtle().PanelSize(), form->drawingPanel()->size());
+  EXPECT_NE(form->GetTurtle().PanelSize(), panel);
+  EXPECT_EQ(form->GetTurtle().TurtlePoint(), centre - QPoint(0, 30));
+  EXPECT_EQ(form->GetTurtle().Canvas().pixel(centre - QPoint(0, 15)), qRgb(0, 0, 0));
+
+  QTimer::singleShot(50, form.get(), [&] { form->resize(form->size() + QSize(60, 60)); });
+  Run(QStringLiteral("wait 300 forward 10"));
+  EXPECT_EQ(form->GetTurtle().PanelSize(), panel);
+  EXPECT_EQ(form->GetTurtle().TurtlePoint(), centre - QPoint(0, 40));
+  EXPECT_EQ(form->GetTurtle().Canvas().pixel(centre - QPoint(0, 15)), qRgb(0, 0, 0));
+  EXPECT_EQ(form->GetTurtle().Canvas().pixel(centre - QPoint(0, 35)), qRgb(0, 0, 0));
+}
+
+// The window starts maximised; a window manager's restore button gives it
+// the design size (794 x 592 below the menu bar, no larger than the screen)
+// in the middle of the screen, with the palette bar on it.
+TEST(MainWindowStartUp, RestoredFromMaximisedTheWindowHasTheDesignSizeCentred) {
+  FakeDialogs dialogs;
+  MainWindow form(dialogs);
+  form.ShowAtStartUp();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.StartUpLayoutDone(); }, 5000));
+  EXPECT_TRUE(form.isMaximized());
+  const QRect screen = form.screen()->availableGeometry();
+  const QSize design = QSize(794, 592 + form.menuBar()->height()).boundedTo(screen.size());
+  EXPECT_EQ(form.normalGeometry().size(), design);
+  EXPECT_EQ(form.normalGeometry().center(), screen.center());
+
+  form.showNormal();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.geometry().size() == design; }, 5000)) << form.geometry().width()
+                                                                                         << " x " << form.geometry().height();
+  EXPECT_EQ(form.geometry().center(), screen.center());
+  const QWidget* paletteBar = form.findChild<QWidget*>(QStringLiteral("paletteBar"));
+  EXPECT_TRUE(screen.contains(QRect(paletteBar->mapToGlobal(QPoint()), paletteBar->size())));
 }
 
 TEST_F(UiTest, TheCodeSectionUsesALargeFaceWithAzerbaijaniAndCyrillicLetters) {
