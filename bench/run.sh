@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the runner on the standard workloads: best of several runs, whole
 # process, one core; peak memory (max RSS) per workload. Then the evaluator's
-# micro-benchmarks and W1 in the window (offscreen and under Xvfb).
+# micro-benchmarks, W1 in the window (offscreen and under Xvfb) and loading
+# help files into the help window.
 # usage: bench/run.sh [RUNS]   (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ runs=${1:-5}
 bash tools/install-deps.sh dev
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_GUI=ON -DTELVARO_TESTS=OFF -DTELVARO_BENCH=ON >/dev/null
-cmake --build build-bench --target telvaro-run evaluator_bench gui_bench >/dev/null
+cmake --build build-bench --target telvaro-run evaluator_bench gui_bench help_bench >/dev/null
 runner=build-bench/bin/telvaro-run
 
 work=$(mktemp -d)
@@ -43,3 +44,7 @@ taskset -c 0 build-bench/bench/evaluator_bench --benchmark_min_time=0.2 2>/dev/n
 echo
 echo "W1 in the window against the same engine without one:"
 bash bench/gui_bench.sh build-bench/bench/gui_bench "$runs"
+
+echo
+echo "help files of 1, 4 and 16 MB loaded into the help window and shown, ms:"
+taskset -c 0 build-bench/bench/help_bench 2>/dev/null | grep -E '^BM_'
