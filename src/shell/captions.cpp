@@ -53,6 +53,10 @@ constexpr Trilingual kSaveQuestion{
     {"Kodu yadda saxlamaq istəyirsiniz?", "Вы хотите сохранить код?", "Do you want save the code?"}};
 constexpr Trilingual kExitQuestion{
     {"Proqramdan çıxmaq istəyirsinizmi?", "Вы хотите выйти из программы?", "Do you want exit the program?"}};
+constexpr Trilingual kRestoreQuestion{
+    {"Saxlanılmamış kodun ehtiyat nüsxəsi tapıldı. Onu bərpa etmək istəyirsiniz?",
+     "Найдена резервная копия несохранённого кода. Вы хотите восстановить её?",
+     "A backup copy of unsaved code was found. Do you want to restore it?"}};
 constexpr Trilingual kYes{{"Hə", "Да", "Yes"}};
 constexpr Trilingual kNo{{"Yox", "Нет", "No"}};
 constexpr Trilingual kCannotWrite{{"\"%1\" faylını yazmaq mümkün olmadı: %2", "Не удалось записать файл \"%1\": %2",
@@ -69,6 +73,7 @@ const Trilingual& HideTurtleCaption() { return kHideTurtle; }
 const Trilingual& ShowTurtleCaption() { return kShowTurtle; }
 const Trilingual& SaveQuestion() { return kSaveQuestion; }
 const Trilingual& ExitQuestion() { return kExitQuestion; }
+const Trilingual& RestoreQuestion() { return kRestoreQuestion; }
 const Trilingual& YesCaption() { return kYes; }
 const Trilingual& NoCaption() { return kNo; }
 const Trilingual& CannotWriteFileError() { return kCannotWrite; }

@@ -37,6 +37,8 @@ const Trilingual& ShowTurtleCaption();
 // Questions and their Yes/No captions.
 const Trilingual& SaveQuestion();
 const Trilingual& ExitQuestion();
+// Asked at start-up when the last session left unsaved work behind.
+const Trilingual& RestoreQuestion();
 const Trilingual& YesCaption();
 const Trilingual& NoCaption();
 

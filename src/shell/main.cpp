@@ -1,6 +1,7 @@
 // telvaro: the desktop application.
 
 #include <QApplication>
+#include <QTimer>
 
 #include "music/fluidsynth_sink.h"
 #include "music/melody.h"
@@ -45,5 +46,12 @@ int main(int argc, char** argv) {
   mainWindow.SetHelpWindow(&helpWindow);
 
   mainWindow.ShowAtStartUp();
+  // Once the window is on the screen: the work a crash left behind first,
+  // then the program the desktop was asked to open (a double-clicked file).
+  QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+    mainWindow.OfferRecoveryCopy();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) mainWindow.OpenProgramFile(arguments.at(1));
+  });
   return app.exec();
 }

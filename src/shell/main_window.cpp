@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -37,6 +38,7 @@
 #include "shell/keyboard_layout.h"
 #include "shell/printing.h"
 #include "shell/program_files.h"
+#include "shell/recovery.h"
 #include "turtle/jpeg_export.h"
 #include "turtle/palette.h"
 #include "turtle/turtle.h"
@@ -61,6 +63,8 @@ constexpr QSize kDesignClientSize{794, 592};
 // How long after being shown, and after each size change of that time, the
 // window may still be laid out by the platform or the window manager.
 constexpr std::chrono::milliseconds kStartUpLayoutTime{500};
+// The most typing a crash or a killed process can lose.
+constexpr std::chrono::milliseconds kRecoveryDelay{2000};
 
 constexpr int kToolBarHeight = 40;
 constexpr QSize kToolBarButtonSize{39, 40};
@@ -199,6 +203,10 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), turtle_(std::make_unique<Turtle>()) {
   InitShellResources();
   interpreter_ = std::make_unique<Interpreter>(*turtle_, static_cast<EngineHost&>(*this));
+  recovery_ = std::make_unique<RecoveryWriter>(RecoveryFilePath());
+  recoveryTimer_.setSingleShot(true);
+  recoveryTimer_.setInterval(kRecoveryDelay);
+  connect(&recoveryTimer_, &QTimer::timeout, this, &MainWindow::WriteRecoveryCopy);
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(kTitle);
   setWindowIcon(QIcon(QStringLiteral(":/icons/telvaro.png")));
@@ -470,7 +478,40 @@ QString MainWindow::CodeText() const {
   return text;
 }
 
-void MainWindow::codeChanged() { codeSaved_ = false; }
+void MainWindow::codeChanged() {
+  codeSaved_ = false;
+  // Not restarted by every key: a pupil who types on and on still has a
+  // copy at most this old.
+  if (!recoveryTimer_.isActive()) recoveryTimer_.start();
+}
+
+void MainWindow::WriteRecoveryCopy() {
+  // The text is taken here; encoding and writing it happen on the writer's
+  // thread.
+  if (!codeSaved_) recovery_->Write({currentFileName_, CodeText()});
+}
+
+void MainWindow::DiscardRecoveryCopy() {
+  recoveryTimer_.stop();
+  recovery_->Remove();
+}
+
+void MainWindow::OfferRecoveryCopy() {
+  const std::optional<RecoveredProgram> copy = ReadRecoveryCopy(recovery_->Path());
+  const bool restore =
+      copy && dialogs_.Ask(this, RestoreQuestion().In(language_), DialogKind::Confirmation,
+                           QMessageBox::Ok | QMessageBox::Cancel,
+                           {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
+  if (!restore) {
+    DiscardRecoveryCopy();
+    return;
+  }
+  // Restored, the text is unsaved work again, and its copy stays until it
+  // is saved.
+  currentFileName_ = copy->programPath;
+  SetTitle(currentFileName_);
+  codeEdit_->setPlainText(copy->text);
+}
 
 void MainWindow::SetTitle(const QString& path) {
   setWindowTitle(path.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + path);
@@ -504,6 +545,7 @@ bool MainWindow::WriteProgram(const QString& path) {
   }
   currentFileName_ = path;
   codeSaved_ = true;
+  DiscardRecoveryCopy();
   SetTitle(path);
   return true;
 }
@@ -526,6 +568,7 @@ SaveOutcome MainWindow::SaveChanges(bool ask) {
   EmptyCodeAndMessages();
   ResetCanvas();
   codeSaved_ = true;
+  DiscardRecoveryCopy();
   QCoreApplication::processEvents();
   return SaveOutcome::Proceed;
 }
@@ -536,12 +579,21 @@ void MainWindow::newProgram() {
   EmptyCodeAndMessages();
   ResetCanvas();
   SetTitle(QString());
+  DiscardRecoveryCopy();
 }
 
 void MainWindow::openProgram() {
   if (SaveChanges(true) != SaveOutcome::Proceed) return;
   const QString path = dialogs_.GetOpenFileName(this, {kProgramFilter, QStringLiteral("tlv"), QString()});
-  if (path.isEmpty()) return;
+  if (!path.isEmpty()) LoadProgram(path);
+}
+
+void MainWindow::OpenProgramFile(const QString& path) {
+  if (SaveChanges(true) != SaveOutcome::Proceed) return;
+  LoadProgram(QFileInfo(path).absoluteFilePath());
+}
+
+void MainWindow::LoadProgram(const QString& path) {
   QString text;
   QString error;
   // Read before anything changes, so a file that cannot be read leaves the
@@ -555,6 +607,7 @@ void MainWindow::openProgram() {
   codeEdit_->setPlainText(text);
   SetTitle(path);
   codeSaved_ = true;
+  DiscardRecoveryCopy();
 }
 
 void MainWindow::saveProgram() { SaveChanges(false); }
@@ -766,6 +819,7 @@ bool MainWindow::ConfirmExit() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (exiting_) {
+    DiscardRecoveryCopy();
     event->accept();
     return;
   }
@@ -780,6 +834,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   exiting_ = true;
+  DiscardRecoveryCopy();
   event->accept();
 }
 

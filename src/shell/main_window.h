@@ -29,6 +29,7 @@ class Interpreter;
 class ColorButton;
 class AboutWindow;
 class KeyboardLayoutBackend;
+class RecoveryWriter;
 class KeyboardLayoutSwitcher;
 class HelpWindow;
 class Turtle;
@@ -78,6 +79,12 @@ class MainWindow : public QMainWindow, public EngineHost {
   // True once the window is shown and its size has settled: from then on a
   // size change keeps the drawing.
   bool StartUpLayoutDone() const { return startUpLayoutDone_; }
+  // At start-up: when the last session left unsaved work behind, asks the
+  // pupil whether to restore it.
+  void OfferRecoveryCopy();
+  // Opens a program file named on the command line, with the save question
+  // as for Open; a relative path counts from the working folder.
+  void OpenProgramFile(const QString& path);
 
   const QString& CurrentFileName() const { return currentFileName_; }
   bool CodeSaved() const { return codeSaved_; }
@@ -157,6 +164,9 @@ class MainWindow : public QMainWindow, public EngineHost {
   bool ConfirmExit();
   void drawingPanelResized(QSize size);
   void FinishStartUpLayout();
+  void LoadProgram(const QString& path);
+  void WriteRecoveryCopy();
+  void DiscardRecoveryCopy();
   void showCanvasCoordinates(QPoint point);
   void codeChanged();
   void FinishExit();
@@ -168,6 +178,9 @@ class MainWindow : public QMainWindow, public EngineHost {
   std::unique_ptr<Interpreter> interpreter_;
   std::unique_ptr<KeyboardLayoutBackend> layoutBackend_;
   std::unique_ptr<KeyboardLayoutSwitcher> keyboardLayout_;
+  std::unique_ptr<RecoveryWriter> recovery_;
+  // Runs from the first unsaved change until the recovery copy is written.
+  QTimer recoveryTimer_;
   SilentMusicPort silentMusic_;
   MusicPort* music_ = &silentMusic_;
   AboutWindow* aboutWindow_ = nullptr;

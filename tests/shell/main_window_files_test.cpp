@@ -135,6 +135,39 @@ TEST_F(FilesTest, DecliningDuringOpenAndCancellingTheOpenDialogKeepsTheOldName) 
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + path);
 }
 
+// How the desktop opens a double-clicked file: `telvaro kvadrat.tlv`.
+TEST_F(FilesTest, AProgramNamedOnTheCommandLineOpensAsWithOpen) {
+  const QString square = Path(QStringLiteral("kvadrat.tlv"));
+  WriteBytes(square, Utf16File(u"pendown repeat 4 [forward 100 right 90]"));
+  form->OpenProgramFile(square);
+  EXPECT_TRUE(dialogs.questions.empty());
+  EXPECT_EQ(Code(), QStringLiteral("pendown repeat 4 [forward 100 right 90]"));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + square);
+  EXPECT_EQ(form->CurrentFileName(), square);
+  EXPECT_TRUE(form->CodeSaved());
+
+  // A name relative to the working folder, with unsaved work in the window.
+  Type(QStringLiteral("x"));
+  const QString other = Path(QStringLiteral("other.tlv"));
+  WriteBytes(other, Utf16File(u"home"));
+  const QString workingFolder = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));
+  dialogs.askAnswers = {kNo};
+  form->OpenProgramFile(QStringLiteral("other.tlv"));
+  QDir::setCurrent(workingFolder);
+  EXPECT_EQ(dialogs.QuestionTexts(), QStringList{QString::fromUtf8("Kodu yadda saxlamaq istəyirsiniz?")});
+  ExpectYesNoConfirmation(dialogs.questions[0]);
+  EXPECT_EQ(Code(), QStringLiteral("home"));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + other);
+
+  const QString missing = Path(QStringLiteral("missing.tlv"));
+  form->OpenProgramFile(missing);
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_TRUE(dialogs.errors[0].contains(missing));
+  EXPECT_EQ(Code(), QStringLiteral("home"));
+  EXPECT_EQ(form->CurrentFileName(), other);
+}
+
 TEST_F(FilesTest, SaveWithoutChangesWritesNothingEvenWhenTheFileIsGone) {
   const QString path = Path(QStringLiteral("gone.tlv"));
   WriteBytes(path, Utf16File(u"forward 5"));

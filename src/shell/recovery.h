@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace telvaro {
+
+// The unsaved text of the code section as a recovery copy keeps it, with the
+// program file it belongs to (empty for a program never saved).
+struct RecoveredProgram {
+  QString programPath;
+  QString text;
+};
+
+// The user's recovery copy: <data folder>/telvaro/recovery/unsaved-program
+// (~/.local/share on Linux), whatever the executable is called.
+QString RecoveryFilePath();
+
+// The bytes of a recovery copy: a header line, the program's path
+// percent-encoded on the second line, then the text in UTF-8.
+QByteArray EncodeRecoveryCopy(const RecoveredProgram& program);
+// Nothing when `bytes` are no recovery copy.
+std::optional<RecoveredProgram> DecodeRecoveryCopy(const QByteArray& bytes);
+
+// The copy at `path` when it is worth offering: it can be read, and the
+// program file it belongs to is missing or older than it.
+std::optional<RecoveredProgram> ReadRecoveryCopy(const QString& path);
+
+// Writes and removes the recovery copy at `path` on a thread of its own, so
+// that a slow or full disk never holds up the pupil's typing. A request
+// replaces the one not yet carried out; the last one is carried out before
+// the destructor returns.
+class RecoveryWriter {
+ public:
+  explicit RecoveryWriter(QString path);
+  RecoveryWriter(const RecoveryWriter&) = delete;
+  RecoveryWriter& operator=(const RecoveryWriter&) = delete;
+  ~RecoveryWriter();
+
+  const QString& Path() const { return path_; }
+  void Write(RecoveredProgram program);
+  void Remove();
+  // Returns once every request made so far is carried out.
+  void Flush();
+
+ private:
+  enum class Request { None, Write, Remove };
+  void Submit(Request request, RecoveredProgram program);
+  void Run();
+  void Carry(Request request, const RecoveredProgram& program) const;
+
+  const QString path_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  Request pending_ = Request::None;
+  RecoveredProgram pendingProgram_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace telvaro
