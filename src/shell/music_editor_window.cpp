@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -103,6 +104,16 @@ bool IsQueuedInput(QEvent::Type type) {
     default:
       return false;
   }
+}
+
+// Captions were sized for a narrow face; a wider one gets a smaller size
+// where a caption would not fit its button.
+void FitCaption(QAbstractButton* button) {
+  QFont font = button->parentWidget()->font();
+  const int room = button->width() - 8;
+  while (font.pointSizeF() > 6 && QFontMetrics(font).horizontalAdvance(button->text()) > room)
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  button->setFont(font);
 }
 
 // A name that would put the melody file outside the Music folder.
@@ -332,9 +343,11 @@ void MusicEditorWindow::ApplyLanguage(Language language) {
       label->setText(text);
     } else if (auto* button = findChild<QAbstractButton*>(name)) {
       button->setText(text);
+      FitCaption(button);
     }
   }
   symbolsButton_->setText((symbolsShown_ ? HideSymbolsCaption() : ShowSymbolsCaption()).In(language));
+  FitCaption(symbolsButton_);
   // Controls that show no text of their own are named by their captions.
   const auto captionOf = [this](const char* label) { return findChild<QLabel*>(QLatin1StringView(label))->text(); };
   symbolView_->setAccessibleName(captionOf("noteSectionLabel"));
@@ -535,6 +548,7 @@ void MusicEditorWindow::editKeyPressed(SymbolView::EditKey key) {
 
 void MusicEditorWindow::toggleSymbols() {
   symbolsButton_->setText((symbolsShown_ ? ShowSymbolsCaption() : HideSymbolsCaption()).In(language_));
+  FitCaption(symbolsButton_);
   symbolsShown_ = !symbolsShown_;
   ShowKeyLabels(symbolsShown_);
 }
