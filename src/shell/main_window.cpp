@@ -31,6 +31,7 @@
 #include "interpreter/keywords.h"
 #include "interpreter/program_file.h"
 #include "shell/about_window.h"
+#include "shell/code_edit.h"
 #include "shell/color_button.h"
 #include "shell/dialogs.h"
 #include "shell/drawing_panel.h"
@@ -187,8 +188,9 @@ QLabel* SectionLabel(const char* name, QWidget* parent) {
 
 // A face that draws ə, ğ, ı, İ, ş and Cyrillic in the same design as the
 // Latin letters, at a size a child reads at a lab's usual resolution.
-QPlainTextEdit* TextSection(const char* name, QWidget* parent, const char* family, qreal pointSize) {
-  auto* edit = new QPlainTextEdit(parent);
+template <class Edit = QPlainTextEdit>
+Edit* TextSection(const char* name, QWidget* parent, const char* family, qreal pointSize) {
+  auto* edit = new Edit(parent);
   edit->setObjectName(QLatin1StringView(name));
   QFont font{QString::fromLatin1(family)};
   font.setPointSizeF(pointSize);
@@ -346,7 +348,7 @@ QWidget* MainWindow::CreateCodePanel() {
   layout->setSpacing(2);
   layout->addWidget(SectionLabel("codeLabel", codePanel));
   // Monospaced: i and ı, l and 1, O and 0 stay apart, and brackets line up.
-  codeEdit_ = TextSection("codeEdit", codePanel, "DejaVu Sans Mono", 12);
+  codeEdit_ = TextSection<CodeEdit>("codeEdit", codePanel, "DejaVu Sans Mono", 12);
   codeEdit_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(codeEdit_, &QWidget::customContextMenuRequested, this,
           [this](QPoint pos) { codeContextMenu_->exec(codeEdit_->viewport()->mapToGlobal(pos)); });
@@ -454,6 +456,9 @@ void MainWindow::ApplyLanguage(Language language) {
   for (const CaptionRow& row : MainWindowCaptions())
     for (const char* control : row.controls)
       if (control) SetCaption(control, row.target, row.text.In(language));
+  // Screen readers name the two text sections after their captions.
+  codeEdit_->setAccessibleName(findChild<QLabel*>(QStringLiteral("codeLabel"))->text());
+  messageView_->setAccessibleName(findChild<QLabel*>(QStringLiteral("messageLabel"))->text());
   UpdateTurtleCaption();
   emit LanguageChanged(language);
 }
