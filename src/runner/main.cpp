@@ -208,13 +208,12 @@ int main(int argc, char** argv) {
   QString readError;
   const std::optional<QByteArray> bytes = ReadRegularFile(options.programPath, &readError);
   if (!bytes) Fail(QStringLiteral("%1: %2").arg(options.programPath, readError));
-  const QString code = DecodeProgramFile(*bytes);
   if (options.translateTo) {
-    PrintUtf8(TranslateFile(code, *options.translateTo));
+    PrintUtf8(TranslateFile(DecodeProgramFile(*bytes), *options.translateTo));
     std::fflush(stdout);
     return 0;
   }
-  QStringList lines = SplitProgramLines(code);
+  QStringList lines = SplitProgramLines(DecodeProgramFile(*bytes));
 
   Turtle turtle;
   turtle.SetPanelSize(options.panel);
