@@ -38,6 +38,7 @@
 #include "shell/help_window.h"
 #include "shell/keyboard_layout.h"
 #include "shell/printing.h"
+#include "shell/program_translation.h"
 #include "shell/program_files.h"
 #include "shell/recovery.h"
 #include "turtle/jpeg_export.h"
@@ -117,6 +118,9 @@ const ActionEntry kActions[] = {
     {"pasteAction", &MainWindow::pasteClipboard, QKeySequence::Paste, nullptr, "paste"},
     {"deleteAction", &MainWindow::deleteSelection, kNoKey, nullptr, nullptr},
     {"selectAllAction", &MainWindow::selectAllCode, QKeySequence::SelectAll, nullptr, nullptr},
+    {"showProgramAzerbaijaniAction", &MainWindow::showProgramInAzerbaijani, kNoKey, nullptr, nullptr},
+    {"showProgramRussianAction", &MainWindow::showProgramInRussian, kNoKey, nullptr, nullptr},
+    {"showProgramEnglishAction", &MainWindow::showProgramInEnglish, kNoKey, nullptr, nullptr},
     {"contextUndoAction", &MainWindow::undoEdit, kNoKey, nullptr, nullptr},
     {"contextCopyAction", &MainWindow::copySelection, kNoKey, nullptr, "copy"},
     {"contextCutAction", &MainWindow::cutSelection, kNoKey, nullptr, "cut"},
@@ -146,7 +150,8 @@ struct MenuEntry {
 const MenuEntry kMenus[] = {
     {"fileMenu",
      {"newAction", "openAction", kSeparator, "saveAction", "saveAsAction", kSeparator, "printAction", "savePictureAction", kSeparator, "exitAction"}},
-    {"editMenu", {"undoAction", kSeparator, "copyAction", "cutAction", "pasteAction", "deleteAction", kSeparator, "selectAllAction"}},
+    {"editMenu", {"undoAction", kSeparator, "copyAction", "cutAction", "pasteAction", "deleteAction", kSeparator, "selectAllAction", kSeparator, ">showProgramMenu"}},
+    {"showProgramMenu", {"showProgramAzerbaijaniAction", "showProgramRussianAction", "showProgramEnglishAction"}},
     {"runMenu", {"runAction", "stopAction", kSeparator, "turtleAction"}},
     {"optionsMenu", {">languageMenu"}},
     {"helpMenu", {"commandSystemAction", "aboutAction"}},
@@ -631,6 +636,9 @@ void MainWindow::copySelection() { codeEdit_->copy(); }
 void MainWindow::cutSelection() { codeEdit_->cut(); }
 void MainWindow::pasteClipboard() { codeEdit_->paste(); }
 void MainWindow::selectAllCode() { codeEdit_->selectAll(); }
+void MainWindow::showProgramInAzerbaijani() { ShowProgramIn(*codeEdit_, Language::Azerbaijani); }
+void MainWindow::showProgramInRussian() { ShowProgramIn(*codeEdit_, Language::Russian); }
+void MainWindow::showProgramInEnglish() { ShowProgramIn(*codeEdit_, Language::English); }
 
 void MainWindow::deleteSelection() {
   QTextCursor cursor = codeEdit_->textCursor();

@@ -119,6 +119,10 @@ class MainWindow : public QMainWindow, public EngineHost {
   void pasteClipboard();
   void deleteSelection();
   void selectAllCode();
+  // Edit menu: the program's command words in one language's spelling.
+  void showProgramInAzerbaijani();
+  void showProgramInRussian();
+  void showProgramInEnglish();
   // Run menu and tool bar.
   void runProgram();
   void stopProgram();

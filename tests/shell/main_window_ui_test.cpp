@@ -258,7 +258,8 @@ TEST_F(UiTest, MenusAndContextMenuListTheirItemsInOrder) {
   };
   EXPECT_EQ(names("fileMenu"),
             QStringList({"newAction", "openAction", "-", "saveAction", "saveAsAction", "-", "printAction", "savePictureAction", "-", "exitAction"}));
-  EXPECT_EQ(names("editMenu"), QStringList({"undoAction", "-", "copyAction", "cutAction", "pasteAction", "deleteAction", "-", "selectAllAction"}));
+  EXPECT_EQ(names("editMenu"), QStringList({"undoAction", "-", "copyAction", "cutAction", "pasteAction", "deleteAction", "-", "selectAllAction", "-", "showProgramMenu"}));
+  EXPECT_EQ(names("showProgramMenu"), QStringList({"showProgramAzerbaijaniAction", "showProgramRussianAction", "showProgramEnglishAction"}));
   EXPECT_EQ(names("codeContextMenu"), QStringList({"contextUndoAction", "-", "contextCopyAction", "contextCutAction", "contextPasteAction", "contextDeleteAction", "-", "contextSelectAllAction"}));
   EXPECT_EQ(names("runMenu"), QStringList({"runAction", "stopAction", "-", "turtleAction"}));
   EXPECT_EQ(names("optionsMenu"), QStringList({"languageMenu"}));
