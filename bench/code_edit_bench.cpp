@@ -1,6 +1,7 @@
 // code_edit_bench: the code section with a 10,000-line program in three
-// languages: setting the program, recolouring all of it, and one typed
-// character (at the end and in the middle), each with the repaint it causes.
+// languages: setting the program, colouring all of it, and one typed
+// character (at the end and in the middle), each with the repaint it causes,
+// against a plain editor without colours and line numbers.
 //
 // Runs on whatever platform Qt is given (offscreen unless told).
 
@@ -56,11 +57,11 @@ void BM_SetProgram(benchmark::State& state) {
   }
 }
 
-void BM_RecolourAll(benchmark::State& state) {
-  const auto edit = MakeEdit();
-  edit->setPlainText(Program(10000));
-  auto* highlighter = edit->document()->findChild<telvaro::ProgramHighlighter*>();
-  for (auto _ : state) highlighter->rehighlight();
+// The colouring alone: a document that no editor shows is never laid out.
+void BM_ColourProgram(benchmark::State& state) {
+  QTextDocument document(Program(10000));
+  telvaro::ProgramHighlighter highlighter(&document);
+  for (auto _ : state) highlighter.rehighlight();
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 
@@ -96,7 +97,7 @@ void BM_TypeInTheMiddle(benchmark::State& state) { Type(state, 5000); }
 void BM_TypeInTheMiddleOfAPlainEditor(benchmark::State& state) { Type<QPlainTextEdit>(state, 5000); }
 
 BENCHMARK(BM_SetProgram)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecolourAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourProgram)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TypeAtTheEnd)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeInTheMiddle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeInTheMiddleOfAPlainEditor)->Unit(benchmark::kMicrosecond);

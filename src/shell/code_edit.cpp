@@ -29,6 +29,8 @@ int DigitCount(int number) {
 // a change reaching into the lines below, and every typed character
 // repainted the whole section. The part that lies in the document now is
 // the larger of the two; with it, a keystroke lays out and repaints one line.
+// A rehighlight() of the whole program would now lay out every line at once;
+// nothing calls it, as the colours follow the edits.
 class ProgramLayout : public QPlainTextDocumentLayout {
  public:
   using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
