@@ -27,7 +27,8 @@ struct StatementSpan {
   // assignment the name through the formula, for a word that is no command
   // that word alone.
   TextRange read;
-  // How the first word reads; kNotACommand for assignments.
+  // How the first word reads: kNotACommand for an assignment or a word that
+  // is no command, kElse for an else that follows no if's block.
   Command command = Command::kNotACommand;
   // It added at least one line to the message section.
   bool reported = false;
@@ -71,7 +72,8 @@ class Interpreter {
   // The code lines behind a range of Program().
   std::vector<SourceRange> SourceRanges(TextRange range) const { return program_.SourceRanges(range); }
   // The statement the last Step() executed, kept after the run ends; nothing
-  // after Start() until a statement has run.
+  // after Start() until a statement has run, and nothing once the statement
+  // limit has ended the run (its report belongs to no statement).
   const std::optional<StatementSpan>& LastStatement() const { return state_.lastStatement; }
 
  private:
