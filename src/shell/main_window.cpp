@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -32,6 +33,7 @@
 #include "interpreter/program_file.h"
 #include "shell/about_window.h"
 #include "shell/code_edit.h"
+#include "shell/code_marks.h"
 #include "shell/color_button.h"
 #include "shell/dialogs.h"
 #include "shell/drawing_panel.h"
@@ -41,6 +43,9 @@
 #include "shell/program_translation.h"
 #include "shell/program_files.h"
 #include "shell/recovery.h"
+#include "shell/run_controller.h"
+#include "shell/run_controls.h"
+#include "shell/watch_panel.h"
 #include "turtle/jpeg_export.h"
 #include "turtle/palette.h"
 #include "turtle/turtle.h"
@@ -56,9 +61,6 @@ namespace {
 const QString kTitle = QStringLiteral("Telvaro");
 const QString kProgramFilter = QStringLiteral("Telvaro file (*.tlv)");
 const QString kPictureFilter = QStringLiteral("Jpg file (*.jpg)");
-
-// Repaint and event processing during a run: about the display's rate.
-constexpr std::chrono::milliseconds kFramePeriod{16};
 
 // The main window's client area below the menu bar, as designed.
 constexpr QSize kDesignClientSize{794, 592};
@@ -152,7 +154,8 @@ const MenuEntry kMenus[] = {
      {"newAction", "openAction", kSeparator, "saveAction", "saveAsAction", kSeparator, "printAction", "savePictureAction", kSeparator, "exitAction"}},
     {"editMenu", {"undoAction", kSeparator, "copyAction", "cutAction", "pasteAction", "deleteAction", kSeparator, "selectAllAction", kSeparator, ">showProgramMenu"}},
     {"showProgramMenu", {"showProgramAzerbaijaniAction", "showProgramRussianAction", "showProgramEnglishAction"}},
-    {"runMenu", {"runAction", "stopAction", kSeparator, "turtleAction"}},
+    {"runMenu", {"runAction", "stepAction", "stopAction", kSeparator, ">speedMenu", "watchAction", kSeparator, "turtleAction"}},
+    {"speedMenu", {"fullSpeedAction", "fastSpeedAction", "slowSpeedAction", "verySlowSpeedAction", "stepByStepAction"}},
     {"optionsMenu", {">languageMenu"}},
     {"helpMenu", {"commandSystemAction", "aboutAction"}},
     {"languageMenu", {"azerbaijaniAction", "russianAction", "englishAction"}},
@@ -169,7 +172,7 @@ struct ToolBarEntry {
 constexpr ToolBarEntry kFileToolBar[] = {
     {"newButton", "newAction"}, {"openButton", "openAction"},    {"saveButton", "saveAction"},     {nullptr, nullptr},
     {"copyButton", "copyAction"},          {"cutButton", "cutAction"},   {"pasteButton", "pasteAction"}, {nullptr, nullptr},
-    {"runButton", "runAction"},        {"stopButton", "stopAction"},
+    {"runButton", "runAction"},        {"stepButton", "stepAction"}, {"stopButton", "stopAction"},
 };
 constexpr ToolBarEntry kMusicToolBar[] = {{"musicEditorButton", "musicEditorAction"}};
 constexpr ToolBarEntry kLanguageToolBar[] = {
@@ -231,6 +234,7 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
           [this](Qt::ApplicationState state) { keyboardLayout_->SetActive(state == Qt::ApplicationActive); });
   keyboardLayout_->SetActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
   CreateActions();
+  CreateRunControls();
   CreateMenus();
 
   auto* splitter = new QSplitter(Qt::Horizontal);
@@ -250,6 +254,7 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
   layout->addWidget(CreateToolBars());
   layout->addWidget(splitter, 1);
   setCentralWidget(central);
+  ConnectRunControls();
 
   startUpLayoutTimer_.setSingleShot(true);
   startUpLayoutTimer_.setInterval(kStartUpLayoutTime);
@@ -340,6 +345,9 @@ QWidget* MainWindow::CreateToolBars() {
   toolBar1->setFixedWidth(kMusicToolBarLeft);
   layout->addWidget(toolBar1);
   layout->addWidget(makeToolBar("musicToolBar", kMusicToolBar));
+  QToolBar* speedToolBar = makeToolBar("speedToolBar", {});
+  speedToolBar->addWidget(runControls_->SpeedBox(speedToolBar));
+  layout->addWidget(speedToolBar);
   layout->addStretch(1);
   layout->addWidget(makeToolBar("languageToolBar", kLanguageToolBar));
   return strip;
@@ -662,36 +670,90 @@ void MainWindow::InsertPenColorCommand(int index) {
 
 // --------------------------------------------------------------------- run
 
+void MainWindow::CreateRunControls() {
+  runControls_ = new RunControls(this);
+  actions_.insert(QStringLiteral("stepAction"), runControls_->StepAction());
+  for (QAction* speed : runControls_->SpeedActions()) actions_.insert(speed->objectName(), speed);
+  watchPanel_ = new WatchPanel(this);
+  addDockWidget(Qt::RightDockWidgetArea, watchPanel_);
+  watchPanel_->hide();
+  actions_.insert(QStringLiteral("watchAction"), watchPanel_->toggleViewAction());
+}
+
+void MainWindow::ConnectRunControls() {
+  runController_ = std::make_unique<RunController>(*interpreter_, *turtle_, *drawingPanel_);
+  codeMarks_ = new CodeMarks(*codeEdit_, *messageView_, codeEdit_);
+  RunController* controller = runController_.get();
+  connect(runControls_->StepAction(), &QAction::triggered, this, &MainWindow::stepProgram);
+  connect(runControls_, &RunControls::SpeedChosen, controller, &RunController::SetSpeed);
+  connect(controller, &RunController::StatementRun, this,
+          [this](const StatementSpan& statement) { codeMarks_->ShowCurrent(interpreter_->Program(), statement.read); });
+  connect(controller, &RunController::StatementReported, this,
+          [this](const StatementSpan& statement) { codeMarks_->Reported(interpreter_->Program(), statement.read); });
+  connect(controller, &RunController::StateShown, this, [this] {
+    ShowRunChanges();
+    ShowWatch();
+  });
+  connect(controller, &RunController::PhaseChanged, this, &MainWindow::UpdateRunActions);
+  connect(controller, &RunController::Finished, this, &MainWindow::FinishRun);
+  connect(watchPanel_, &WatchPanel::Wanted, this, &MainWindow::ShowWatch);
+  connect(this, &MainWindow::LanguageChanged, this, [this](Language language) {
+    runControls_->ApplyLanguage(language);
+    watchPanel_->ApplyLanguage(language);
+    codeMarks_->SetLanguage(language);
+  });
+}
+
 void MainWindow::runProgram() {
-  if (running_) return;
-  QAction* run = actions_.value(QStringLiteral("runAction"));
-  run->setEnabled(false);
+  if (!running_) StartRun();
+  runController_->Run();
+}
+
+void MainWindow::stepProgram() {
+  if (!running_) StartRun();
+  runController_->StepOnce();
+}
+
+void MainWindow::StartRun() {
   messageView_->clear();
   running_ = true;
-  interpreter_->Start(SplitProgramLines(CodeText()));
-  frameTicker_ = std::make_unique<FrameTicker>(kFramePeriod);
-  while (interpreter_->Step()) {
-  }
-  frameTicker_.reset();
+  const QString code = CodeText();
+  codeMarks_->BeginRun(code);
+  interpreter_->Start(SplitProgramLines(code));
+  UpdateRunActions();
+}
+
+void MainWindow::FinishRun() {
   ShowRunChanges();
   running_ = false;
-  run->setEnabled(true);
+  codeMarks_->EndRun();
+  ShowWatch();
+  UpdateRunActions();
   emit RunFinished();
   if (exitAfterRun_) FinishExit();
 }
 
+void MainWindow::UpdateRunActions() {
+  // Run goes on with a paused run.
+  actions_.value(QStringLiteral("runAction"))->setEnabled(!running_ || runController_->Paused());
+}
+
+void MainWindow::ShowWatch() { watchPanel_->Show(*turtle_, interpreter_->Variables()); }
+
 void MainWindow::stopProgram() {
-  interpreter_->Stop();
+  runController_->Stop();
   if (waitLoop_) waitLoop_->quit();
 }
 
 void MainWindow::AddMessage(const QString& line) {
   // During a run the lines are shown a frame at a time: appending to the
   // message section costs far more than most statements do.
-  if (running_)
+  if (running_) {
     pendingMessages_.append(line);
-  else
+    codeMarks_->MessageAdded(line);
+  } else {
     messageView_->appendPlainText(line);
+  }
 }
 
 void MainWindow::ShowRunChanges() {
@@ -703,7 +765,7 @@ void MainWindow::ShowRunChanges() {
 }
 
 void MainWindow::ProcessPendingEvents() {
-  if (!frameTicker_ || !frameTicker_->TakeDue()) return;
+  if (!runController_->FrameDue()) return;
   ShowRunChanges();
   QCoreApplication::processEvents();
 }
@@ -841,8 +903,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (running_) {
-    // The run goes on to its end (or Stop); the window closes after it.
+    // The run goes on to its end (or Stop); the window closes after it. A
+    // paced or paused run could take all day: it stops, once this close
+    // has been turned down.
     exitAfterRun_ = true;
+    if (!runController_->AtFullSpeed()) QTimer::singleShot(0, this, &MainWindow::stopProgram);
     event->ignore();
     return;
   }

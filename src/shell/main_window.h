@@ -9,7 +9,6 @@
 #include "interpreter/engine_host.h"
 #include "music/music_port.h"
 #include "shell/captions.h"
-#include "shell/frame_ticker.h"
 #include "shell/qt_translations.h"
 
 class QAction;
@@ -28,6 +27,10 @@ class DrawingPanel;
 class Interpreter;
 class ColorButton;
 class AboutWindow;
+class CodeMarks;
+class RunController;
+class RunControls;
+class WatchPanel;
 class KeyboardLayoutBackend;
 class RecoveryWriter;
 class KeyboardLayoutSwitcher;
@@ -64,6 +67,9 @@ class MainWindow : public QMainWindow, public EngineHost {
   void SetMusicEditor(QDialog* musicEditor) { musicEditor_ = musicEditor; }
 
   Interpreter& GetInterpreter() { return *interpreter_; }
+  RunController& GetRunController() { return *runController_; }
+  CodeMarks& GetCodeMarks() { return *codeMarks_; }
+  WatchPanel* watchPanel() const { return watchPanel_; }
   Turtle& GetTurtle() { return *turtle_; }
   QPlainTextEdit* codeEdit() const { return codeEdit_; }
   QPlainTextEdit* messageView() const { return messageView_; }
@@ -125,6 +131,8 @@ class MainWindow : public QMainWindow, public EngineHost {
   void showProgramInEnglish();
   // Run menu and tool bar.
   void runProgram();
+  // F10: one statement, then the run pauses.
+  void stepProgram();
   void stopProgram();
   void toggleTurtle();
   // Languages.
@@ -174,6 +182,12 @@ class MainWindow : public QMainWindow, public EngineHost {
   void showCanvasCoordinates(QPoint point);
   void codeChanged();
   void FinishExit();
+  void CreateRunControls();
+  void ConnectRunControls();
+  void StartRun();
+  void FinishRun();
+  void UpdateRunActions();
+  void ShowWatch();
   // Shows the drawing and the messages of a run so far.
   void ShowRunChanges();
 
@@ -213,8 +227,10 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   bool running_ = false;
   QStringList pendingMessages_;
-  // Set while a program runs.
-  std::unique_ptr<FrameTicker> frameTicker_;
+  std::unique_ptr<RunController> runController_;
+  RunControls* runControls_ = nullptr;
+  CodeMarks* codeMarks_ = nullptr;
+  WatchPanel* watchPanel_ = nullptr;
   QEventLoop* waitLoop_ = nullptr;
   // Yes to the exit question during a run: the window closes when it ends.
   bool exitAfterRun_ = false;

@@ -261,7 +261,8 @@ TEST_F(UiTest, MenusAndContextMenuListTheirItemsInOrder) {
   EXPECT_EQ(names("editMenu"), QStringList({"undoAction", "-", "copyAction", "cutAction", "pasteAction", "deleteAction", "-", "selectAllAction", "-", "showProgramMenu"}));
   EXPECT_EQ(names("showProgramMenu"), QStringList({"showProgramAzerbaijaniAction", "showProgramRussianAction", "showProgramEnglishAction"}));
   EXPECT_EQ(names("codeContextMenu"), QStringList({"contextUndoAction", "-", "contextCopyAction", "contextCutAction", "contextPasteAction", "contextDeleteAction", "-", "contextSelectAllAction"}));
-  EXPECT_EQ(names("runMenu"), QStringList({"runAction", "stopAction", "-", "turtleAction"}));
+  EXPECT_EQ(names("runMenu"), QStringList({"runAction", "stepAction", "stopAction", "-", "speedMenu", "watchAction", "-", "turtleAction"}));
+  EXPECT_EQ(names("speedMenu"), QStringList({"fullSpeedAction", "fastSpeedAction", "slowSpeedAction", "verySlowSpeedAction", "stepByStepAction"}));
   EXPECT_EQ(names("optionsMenu"), QStringList({"languageMenu"}));
   EXPECT_EQ(names("languageMenu"), QStringList({"azerbaijaniAction", "russianAction", "englishAction"}));
 }
@@ -269,7 +270,7 @@ TEST_F(UiTest, MenusAndContextMenuListTheirItemsInOrder) {
 TEST_F(UiTest, ToolBarPicturesAreThere) {
   for (const char* name :
        {"newButton", "openButton", "saveButton", "copyButton", "cutButton", "pasteButton", "runButton",
-        "stopButton", "azerbaijaniButton", "russianButton", "englishButton", "musicEditorButton"}) {
+        "stepButton", "stopButton", "azerbaijaniButton", "russianButton", "englishButton", "musicEditorButton"}) {
     const auto* button = form->findChild<QToolButton*>(QLatin1StringView(name));
     ASSERT_NE(button, nullptr) << name;
     EXPECT_FALSE(button->icon().pixmap(32, 32).isNull()) << name;

@@ -148,6 +148,27 @@ void DrawRun(QPainter& p) {
   p.drawPath(play);
 }
 
+// One step: a shorter play sign against a bar, the sign of "play to the
+// next mark".
+void DrawStep(QPainter& p) {
+  QPainterPath play;
+  play.moveTo(6.5, 6.5);
+  play.lineTo(20.5, 16);
+  play.lineTo(6.5, 25.5);
+  play.closeSubpath();
+  QLinearGradient green(0, 6, 0, 26);
+  green.setColorAt(0, QColor(0x5c, 0xd0, 0x5a));
+  green.setColorAt(1, QColor(0x1f, 0x8a, 0x2b));
+  p.setPen(Outline(1.4));
+  p.setBrush(green);
+  p.drawPath(play);
+  QLinearGradient blue(0, 6, 0, 26);
+  blue.setColorAt(0, QColor(0x5a, 0x9c, 0xe8));
+  blue.setColorAt(1, QColor(0x1c, 0x4f, 0xa8));
+  p.setBrush(blue);
+  p.drawRoundedRect(QRectF(21.5, 6.5, 5, 19), 1.5, 1.5);
+}
+
 void DrawStop(QPainter& p) {
   QLinearGradient red(0, 5, 0, 27);
   red.setColorAt(0, QColor(0xf0, 0x5a, 0x4a));
@@ -404,6 +425,7 @@ int main(int argc, char** argv) {
       {"cut", 32, DrawCut},
       {"paste", 32, DrawPaste},
       {"run", 32, DrawRun},
+      {"step", 32, DrawStep},
       {"stop", 32, DrawStop},
       {"flag_az", 32, DrawFlagAz},
       {"flag_ru", 32, DrawFlagRu},

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTextCursor>
+
+#include <vector>
+
+#include "interpreter/language.h"
+#include "interpreter/program_text.h"
+
+class QPlainTextEdit;
+
+namespace telvaro {
+
+// What a run shows in the code section: the statement being run while the
+// run is paced, stepped or paused, and every statement that reported a
+// message, its line and its words marked and the caret on the first one.
+// Clicking a line of the message section goes back to its statement;
+// hovering over a mark tells what its message means and how to put it
+// right. The marks go when the code is edited or run again. They are extra
+// selections of the code section, over the colours of its highlighter.
+class CodeMarks : public QObject {
+  Q_OBJECT
+
+ public:
+  // [begin, end) of the code section's document.
+  struct Span {
+    int begin;
+    int end;
+    bool operator==(const Span&) const = default;
+  };
+
+  CodeMarks(QPlainTextEdit& code, QPlainTextEdit& messages, QObject* parent = nullptr);
+
+  // The language of the hover texts.
+  void SetLanguage(Language language) { language_ = language; }
+  // A run begins with `codeText`, the code section's text as the run reads
+  // it: the last run's marks go.
+  void BeginRun(const QString& codeText);
+  // The current statement's highlight goes.
+  void EndRun();
+  // A line was added to the message section during the run.
+  void MessageAdded(const QString& line) { unassigned_.append(line); }
+  // The statement `read` of `program` added the lines since the last report.
+  void Reported(const ProgramText& program, TextRange read);
+  // Highlights the statement `read` of `program` and scrolls it into view.
+  void ShowCurrent(const ProgramText& program, TextRange read);
+
+  // What the code section shows now.
+  std::vector<Span> CurrentSpans() const;
+  // The marked words, and the lines (block numbers) marked, of all marks.
+  std::vector<Span> MarkedWords() const;
+  std::vector<int> MarkedLines() const;
+  // The hover text at a position of the document; empty where no mark is.
+  QString HelpAt(int position) const;
+  // Puts the caret on the statement of a line of the message section.
+  void GoToMessage(int messageLine);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Mark {
+    std::vector<QTextCursor> words;
+    QStringList messages;
+  };
+
+  std::vector<QTextCursor> Cursors(const ProgramText& program, TextRange read) const;
+  void CodeEdited(int position, int removed, int added);
+  void Refresh();
+  const Mark* MarkAt(int position) const;
+
+  QPlainTextEdit& code_;
+  QPlainTextEdit& messages_;
+  Language language_ = Language::Azerbaijani;
+  // Where each code line of the run starts in the document; the positions
+  // hold until the code is edited.
+  std::vector<int> lineStarts_;
+  bool edited_ = true;
+  std::vector<Mark> marks_;
+  // A statement that reports again (in a repeat) keeps its one mark.
+  QHash<quint64, int> markOfStatement_;
+  // The mark of each line of the message section, -1 for none.
+  std::vector<int> markOfMessage_;
+  QStringList unassigned_;
+  std::vector<QTextCursor> current_;
+};
+
+}  // namespace telvaro
