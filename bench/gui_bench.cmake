@@ -8,3 +8,7 @@ target_link_libraries(gui_bench PRIVATE telvaro_shell Qt6::Test)
 add_executable(help_bench ${CMAKE_CURRENT_LIST_DIR}/help_bench.cpp)
 target_link_libraries(help_bench PRIVATE telvaro_shell benchmark::benchmark)
 target_compile_definitions(help_bench PRIVATE TELVARO_HELP_DIR="${PROJECT_SOURCE_DIR}/data/Data")
+
+# Watched runs: pacing, Stop during a glide, frames with a long program.
+add_executable(pacing_bench ${CMAKE_CURRENT_LIST_DIR}/pacing_bench.cpp)
+target_link_libraries(pacing_bench PRIVATE telvaro_shell Qt6::Test)

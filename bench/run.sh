@@ -11,7 +11,7 @@ runs=${1:-5}
 bash tools/install-deps.sh dev
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_GUI=ON -DTELVARO_TESTS=OFF -DTELVARO_BENCH=ON >/dev/null
-cmake --build build-bench --target telvaro-run evaluator_bench gui_bench help_bench >/dev/null
+cmake --build build-bench --target telvaro-run evaluator_bench gui_bench help_bench pacing_bench >/dev/null
 runner=build-bench/bin/telvaro-run
 
 work=$(mktemp -d)
@@ -48,3 +48,7 @@ bash bench/gui_bench.sh build-bench/bench/gui_bench "$runs"
 echo
 echo "help files of 1, 4 and 16 MB loaded into the help window and shown, ms:"
 taskset -c 0 build-bench/bench/help_bench 2>/dev/null | grep -E '^BM_'
+
+echo
+echo "watched runs in a real X window: pacing, Stop during a glide, frames with 2,000 lines:"
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/pacing_bench --repeats 3 2>/dev/null
