@@ -715,6 +715,9 @@ void MainWindow::stepProgram() {
 }
 
 void MainWindow::StartRun() {
+  // A run ends the start-up: what it draws must survive the size changes
+  // that the start may still make.
+  startUpLayoutDone_ = true;
   messageView_->clear();
   running_ = true;
   const QString code = CodeText();

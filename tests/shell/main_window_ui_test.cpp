@@ -326,6 +326,18 @@ TEST_F(UiTest, TheUsersResizesKeepTheDrawing) {
   EXPECT_EQ(form->GetTurtle().Canvas().pixel(centre - QPoint(0, 35)), qRgb(0, 0, 0));
 }
 
+// A pupil quick enough to run a program while the window is still being
+// laid out keeps the drawing when the start's last size change comes.
+TEST_F(UiTest, ARunDuringTheStartKeepsItsDrawing) {
+  ASSERT_FALSE(form->StartUpLayoutDone());
+  Run(QStringLiteral("pendown forward 30"));
+  const QPoint turtle = form->GetTurtle().TurtlePoint();
+  form->resize(form->size() + QSize(60, 60));
+  QTest::qWait(20);
+  EXPECT_EQ(form->GetTurtle().TurtlePoint(), turtle);
+  EXPECT_EQ(form->GetTurtle().Canvas().pixel(turtle + QPoint(0, 15)), qRgb(0, 0, 0));
+}
+
 // The window starts maximised; a window manager's restore button gives it
 // the design size (794 x 592 below the menu bar, no larger than the screen)
 // in the middle of the screen, with the palette bar on it.
