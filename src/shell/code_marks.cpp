@@ -32,10 +32,14 @@ quint64 Key(TextRange range) { return (quint64(quint32(range.begin)) << 32) | qu
 }  // namespace
 
 CodeMarks::CodeMarks(QPlainTextEdit& code, QPlainTextEdit& messages, QObject* parent)
-    : QObject(parent), code_(code), messages_(messages) {
+    : QObject(parent),
+      code_(code),
+      messages_(messages),
+      codeViewport_(code.viewport()),
+      messagesViewport_(messages.viewport()) {
   connect(code_.document(), &QTextDocument::contentsChange, this, &CodeMarks::CodeEdited);
-  code_.viewport()->installEventFilter(this);
-  messages_.viewport()->installEventFilter(this);
+  codeViewport_->installEventFilter(this);
+  messagesViewport_->installEventFilter(this);
 }
 
 void CodeMarks::BeginRun(const QString& codeText) {
@@ -224,11 +228,13 @@ void CodeMarks::GoToMessage(int messageLine) {
 }
 
 bool CodeMarks::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == messages_.viewport() && event->type() == QEvent::MouseButtonRelease) {
+  // Only the pointers are compared: the sections send events while they
+  // are being destroyed, too.
+  if (watched == messagesViewport_ && event->type() == QEvent::MouseButtonRelease) {
     const auto* click = static_cast<QMouseEvent*>(event);
     if (click->button() == Qt::LeftButton)
       GoToMessage(messages_.cursorForPosition(click->position().toPoint()).blockNumber());
-  } else if (watched == code_.viewport() && event->type() == QEvent::ToolTip) {
+  } else if (watched == codeViewport_ && event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const QString text = HelpAt(code_.cursorForPosition(help->pos()).position());
     if (!text.isEmpty()) {

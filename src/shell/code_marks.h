@@ -74,6 +74,8 @@ class CodeMarks : public QObject {
 
   QPlainTextEdit& code_;
   QPlainTextEdit& messages_;
+  QObject* codeViewport_;
+  QObject* messagesViewport_;
   Language language_ = Language::Azerbaijani;
   // Where each code line of the run starts in the document; the positions
   // hold until the code is edited.

@@ -117,7 +117,10 @@ void RunControls::ApplyLanguage(Language language) {
       speedBox_->setItemData(int(i), kSpeeds[i].hint.In(language), Qt::ToolTipRole);
     }
   }
-  if (speedBox_) speedBox_->setToolTip(kSpeedBoxHint.In(language));
+  if (speedBox_) {
+    speedBox_->setToolTip(kSpeedBoxHint.In(language));
+    speedBox_->setAccessibleName(kSpeedMenu.In(language));
+  }
   if (auto* menu = parent()->findChild<QMenu*>(QStringLiteral("speedMenu"))) {
     menu->setTitle(kSpeedMenu.In(language));
     // Menus show their items' hints only when asked to.

@@ -223,6 +223,32 @@ TEST_F(PacedRunTest, FullSpeedChosenDuringAPacedRunFinishesItAtTheNextTick) {
   EXPECT_EQ(Executed(), 10u);
 }
 
+TEST_F(PacedRunTest, AFullSpeedRunSlowsDownOrPausesWhenAskedDuringIt) {
+  const QString endless = QStringLiteral("pendown repeat 10000000 [forward 1 right 1]");
+  QTimer::singleShot(50, form.get(), [&] { Trigger("slowSpeedAction"); });
+  Run(endless);
+  // The full-speed stretch ended there; the run goes on, paced.
+  ASSERT_TRUE(form->Running());
+  EXPECT_FALSE(controller().Paused());
+  EXPECT_FALSE(Highlighted().isEmpty());
+  const quint64 executed = Executed();
+  Advance(250ms);
+  EXPECT_EQ(Executed(), executed + 1);
+  Trigger("stopAction");
+  EXPECT_FALSE(form->Running());
+
+  Trigger("fullSpeedAction");
+  QTimer::singleShot(50, form.get(), [&] { Trigger("stepAction"); });
+  Run(endless);
+  ASSERT_TRUE(form->Running());
+  EXPECT_TRUE(controller().Paused());
+  EXPECT_FALSE(Highlighted().isEmpty());
+  const quint64 paused = Executed();
+  Advance(10s);
+  EXPECT_EQ(Executed(), paused);
+  form->stopProgram();
+}
+
 TEST_F(PacedRunTest, StopDuringAGlideEndsTheRunAtOnce) {
   Trigger("verySlowSpeedAction");
   const QPoint home = Home();
