@@ -34,14 +34,21 @@ fi
 
 shot() { import -window root "$out/$1"; }
 
+# The script ends the application with unsaved work; its recovery copy goes
+# to a scratch data folder, not the user's.
+XDG_DATA_HOME=$(mktemp -d)
+export XDG_DATA_HOME
+
 "$binary" &
 app=$!
 trap 'kill "$app" 2>/dev/null || true' EXIT
 
 sleep 1
 shot splash.png
-window=$(xdotool search --sync --name '^Telvaro' | head -n 1)
-sleep 1
+# The splash lasts two seconds; then the main window settles at its size.
+sleep 2.5
+# The help and music windows bear the same title but are hidden.
+window=$(xdotool search --sync --onlyvisible --name '^Telvaro' | head -n 1)
 shot main.png
 
 xdotool windowfocus --sync "$window" 2>/dev/null || true
