@@ -23,6 +23,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/program_file.h"
 #include "music/music_port.h"
+#include "no_dialogs.h"
 #include "shell/dialogs.h"
 #include "shell/drawing_panel.h"
 #include "shell/main_window.h"
@@ -38,19 +39,6 @@ const char* const kLongRun = "pendown repeat 100000000 [forward 1 right 1]";
 constexpr auto kStopAfter = std::chrono::milliseconds(300);
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// The benchmark never opens a dialog.
-class NoDialogs : public DialogProvider {
- public:
-  QString GetOpenFileName(QWidget*, const FileDialogSettings&) override { return {}; }
-  QString GetSaveFileName(QWidget*, const FileDialogSettings&) override { return {}; }
-  QMessageBox::StandardButton Ask(QWidget*, const QString&, DialogKind, QMessageBox::StandardButtons,
-                                  const QStringList&) override {
-    return QMessageBox::Cancel;
-  }
-  void Error(QWidget*, const QString& message) override { std::fprintf(stderr, "%s\n", qPrintable(message)); }
-  std::unique_ptr<QPrinter> DefaultPrinter() override { return nullptr; }
-};
 
 // What the command-line runner gives a program: no window, no waiting.
 class HeadlessHost : public EngineHost {

@@ -21,25 +21,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "no_dialogs.h"
 #include "shell/dialogs.h"
 #include "shell/help_window.h"
 
 namespace {
 
 using namespace telvaro;
-
-// The benchmark never opens a dialog; a failure to read is printed.
-class NoDialogs : public DialogProvider {
- public:
-  QString GetOpenFileName(QWidget*, const FileDialogSettings&) override { return {}; }
-  QString GetSaveFileName(QWidget*, const FileDialogSettings&) override { return {}; }
-  QMessageBox::StandardButton Ask(QWidget*, const QString&, DialogKind, QMessageBox::StandardButtons,
-                                  const QStringList&) override {
-    return QMessageBox::Cancel;
-  }
-  void Error(QWidget*, const QString& message) override { std::fprintf(stderr, "%s\n", qPrintable(message)); }
-  std::unique_ptr<QPrinter> DefaultPrinter() override { return nullptr; }
-};
 
 // The shipped reference with its body repeated until the file has `bytes`.
 QByteArray RepeatedReference(qsizetype bytes) {

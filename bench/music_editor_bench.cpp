@@ -32,6 +32,7 @@
 #include "music/melody.h"
 #include "music/midi.h"
 #include "music/playback.h"
+#include "no_dialogs.h"
 #include "shell/dialogs.h"
 #include "shell/music_editor_window.h"
 
@@ -58,19 +59,6 @@ class TimingSink : public RecordingMidiSink {
 
  private:
   std::atomic<Clock::rep> lastNoteOn_{0};
-};
-
-class NoDialogs : public DialogProvider {
- public:
-  QString GetOpenFileName(QWidget*, const FileDialogSettings&) override { return {}; }
-  QString GetSaveFileName(QWidget*, const FileDialogSettings&) override { return {}; }
-  QMessageBox::StandardButton Ask(QWidget*, const QString& message, DialogKind, QMessageBox::StandardButtons,
-                                  const QStringList&) override {
-    std::fprintf(stderr, "notice: %s\n", qPrintable(message));
-    return QMessageBox::Ok;
-  }
-  void Error(QWidget*, const QString& message) override { std::fprintf(stderr, "%s\n", qPrintable(message)); }
-  std::unique_ptr<QPrinter> DefaultPrinter() override { return nullptr; }
 };
 
 void RunUntil(const std::function<bool()>& done) {
@@ -130,7 +118,7 @@ int main(int argc, char** argv) {
 
   TimingSink sink;
   WorkerMusicPort worker(MusicFolders(folder), sink);
-  NoDialogs dialogs;
+  NoDialogs dialogs(QMessageBox::Ok);
   MusicEditorWindow window(sink, worker, MusicFolders(folder), dialogs);
   window.show();
   window.activateWindow();

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "interpreter/interpreter.h"
+#include "no_dialogs.h"
 #include "shell/dialogs.h"
 #include "shell/drawing_panel.h"
 #include "shell/main_window.h"
@@ -40,18 +41,6 @@ using namespace telvaro;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-class NoDialogs : public DialogProvider {
- public:
-  QString GetOpenFileName(QWidget*, const FileDialogSettings&) override { return {}; }
-  QString GetSaveFileName(QWidget*, const FileDialogSettings&) override { return {}; }
-  QMessageBox::StandardButton Ask(QWidget*, const QString&, DialogKind, QMessageBox::StandardButtons,
-                                  const QStringList&) override {
-    return QMessageBox::Cancel;
-  }
-  void Error(QWidget*, const QString& message) override { std::fprintf(stderr, "%s\n", qPrintable(message)); }
-  std::unique_ptr<QPrinter> DefaultPrinter() override { return nullptr; }
-};
 
 void Reset(MainWindow& form, const QString& program) {
   form.GetTurtle().ResetCanvas();

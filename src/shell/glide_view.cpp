@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "shell/drawing_panel.h"
+#include "turtle/clip.h"
 #include "turtle/picture.h"
 #include "turtle/turtle.h"
 
@@ -26,31 +27,6 @@ QPoint Bounded(QPoint p) {
 // The turtle picture's place in the panel for a turtle point: the point is
 // read as a point of the panel, as the panel itself places the picture.
 QRect PictureRect(QPoint turtlePoint) { return QRect(Bounded(turtlePoint) - kPictureOffsetInPanel, kPictureSize); }
-
-// The part of the segment inside `r` (Liang-Barsky); false when none is.
-bool Clip(QLineF& line, const QRectF& r) {
-  const double dx = line.dx();
-  const double dy = line.dy();
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {line.x1() - r.left(), r.right() - line.x1(), line.y1() - r.top(), r.bottom() - line.y1()};
-  double enter = 0;
-  double leave = 1;
-  for (int k = 0; k < 4; ++k) {
-    if (p[k] == 0) {
-      if (q[k] < 0) return false;
-      continue;
-    }
-    const double t = q[k] / p[k];
-    if (p[k] < 0)
-      enter = std::max(enter, t);
-    else
-      leave = std::min(leave, t);
-  }
-  if (enter > leave) return false;
-  const QPointF start = line.p1();
-  line = QLineF(start + QPointF(dx, dy) * enter, start + QPointF(dx, dy) * leave);
-  return true;
-}
 
 // The same picture the turtle shows at this angle.
 QImage TurnedPicture(long double angle) {
@@ -127,17 +103,18 @@ void GlideView::paintEvent(QPaintEvent* event) {
 
   if (glide_.pen && glide_.kind == Glide::Kind::Move && progress_ > 0) {
     const QPointF from(glide_.lineFrom);
-    QLineF line(from, from + (QPointF(glide_.to) - from) * progress_);
+    const QPointF end = from + (QPointF(glide_.to) - from) * progress_;
+    Segment line{from.x(), from.y(), end.x(), end.y()};
     // Only the part that can show is handed to the painter: a move may be
     // billions of pixels long.
     const double reach = glide_.pen->widthF() / 2 + 2;
     const QRectF visible = QRectF(area.translated(-DrawingPanel::kCanvasOrigin)).adjusted(-reach, -reach, reach, reach);
-    if (Clip(line, visible)) {
+    if (ClipSegment(line, visible.left(), visible.right(), visible.top(), visible.bottom())) {
       painter.save();
       painter.translate(DrawingPanel::kCanvasOrigin);
       painter.setClipRect(part.translated(-DrawingPanel::kCanvasOrigin));
       painter.setPen(*glide_.pen);
-      painter.drawLine(line);
+      painter.drawLine(QLineF(line.x0, line.y0, line.x1, line.y1));
       painter.restore();
     }
   }

@@ -15,6 +15,7 @@
 #include <numbers>
 #include <utility>
 
+#include "turtle/clip.h"
 #include "turtle/palette.h"
 
 namespace telvaro {
@@ -65,36 +66,6 @@ SineCosine SinCos(long double angle) {
   }
 #endif
   return {std::sin(angle), std::cos(angle)};
-}
-
-struct Segment {
-  double x0, y0, x1, y1;
-};
-
-// Keeps the part of `s` inside the square [lo, hi] x [lo, hi] (Liang-Barsky);
-// false when nothing of it is inside.
-bool ClipToSquare(Segment& s, double lo, double hi) {
-  const double dx = s.x1 - s.x0;
-  const double dy = s.y1 - s.y0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {s.x0 - lo, hi - s.x0, s.y0 - lo, hi - s.y0};
-  double enter = 0;
-  double leave = 1;
-  for (int k = 0; k < 4; ++k) {
-    if (p[k] == 0) {
-      if (q[k] < 0) return false;
-      continue;
-    }
-    const double t = q[k] / p[k];
-    if (p[k] < 0) {
-      enter = std::max(enter, t);
-    } else {
-      leave = std::min(leave, t);
-    }
-  }
-  if (enter > leave) return false;
-  s = {s.x0 + enter * dx, s.y0 + enter * dy, s.x0 + leave * dx, s.y0 + leave * dy};
-  return true;
 }
 
 bool InSquare(QPoint p, int lo, int hi) { return p.x() >= lo && p.x() <= hi && p.y() >= lo && p.y() <= hi; }
@@ -281,7 +252,7 @@ void Turtle::Line(QPoint from, QPoint to) {
     return;
   }
   Segment s{double(from.x()), double(from.y()), double(to.x()), double(to.y())};
-  if (!ClipToSquare(s, lo, hi)) return;
+  if (!ClipSegment(s, lo, hi, lo, hi)) return;
   Painter().drawLine(QLineF(s.x0, s.y0, s.x1, s.y1));
   MarkDirty(QRectF(QPointF(std::min(s.x0, s.x1) - reach, std::min(s.y0, s.y1) - reach),
                    QPointF(std::max(s.x0, s.x1) + reach, std::max(s.y0, s.y1) + reach))
