@@ -15,7 +15,10 @@ cmake --build build-fuzz -j "$(nproc)" --target fuzz_evaluator fuzz_program fuzz
 for target in fuzz_evaluator fuzz_program fuzz_rtf; do
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
-  cp -n fuzz/seeds/$target/* "$corpus"/ 2>/dev/null || true
+  seeds=(fuzz/seeds/$target/*)
+  # The help reader's test fixtures come from real writers; they seed it.
+  if [[ $target == fuzz_rtf ]]; then seeds=(tests/help/fixtures/*.rtf); fi
+  cp -n "${seeds[@]}" "$corpus"/ 2>/dev/null || true
   options=(-max_len=8192)
   if [[ $target == fuzz_program ]]; then
     # Programs need keywords in all their spellings and encodings to get past
