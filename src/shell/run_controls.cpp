@@ -69,10 +69,7 @@ RunControls::RunControls(QWidget* window) : QObject(window) {
     action->setChecked(entry.speed == RunSpeed::Full);
     speedGroup_->addAction(action);
     speedActions_.append(action);
-    connect(action, &QAction::triggered, this, [this, speed = entry.speed] {
-      if (speedBox_) speedBox_->setCurrentIndex(int(speed));
-      emit SpeedChosen(speed);
-    });
+    connect(action, &QAction::triggered, this, [this, speed = entry.speed] { SetSpeed(speed); });
   }
 }
 
@@ -82,12 +79,11 @@ QComboBox* RunControls::SpeedBox(QWidget* parent) {
   speedBox_->setObjectName(QStringLiteral("speedBox"));
   // Choosing a speed leaves the keyboard with the code section.
   speedBox_->setFocusPolicy(Qt::NoFocus);
+  // The speeds' names differ in length from language to language.
+  speedBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   for (std::size_t i = 0; i < kSpeeds.size(); ++i) speedBox_->addItem(QString());
   speedBox_->setCurrentIndex(int(Speed()));
-  connect(speedBox_, &QComboBox::activated, this, [this](int index) {
-    speedActions_[index]->setChecked(true);
-    emit SpeedChosen(RunSpeed(index));
-  });
+  connect(speedBox_, &QComboBox::activated, this, [this](int index) { SetSpeed(RunSpeed(index)); });
   ApplyLanguage(language_);
   return speedBox_;
 }
