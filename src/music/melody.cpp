@@ -236,9 +236,4 @@ QStringList FillMelodyList(const MusicFolders& folders, const QString& pattern) 
   return names;
 }
 
-QString MusicFolder() {
-  return ChooseMusicFolder(QCoreApplication::applicationDirPath(),
-                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-}
-
 }  // namespace telvaro

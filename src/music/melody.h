@@ -118,10 +118,6 @@ QStringList FillMelodyList(const QString& folder, const QString& pattern);
 // created); else "Music" in `dataDir`, for an installed copy whose folder
 // belongs to the system.
 QString ChooseMusicFolder(const QString& executableDir, const QString& dataDir);
-// ChooseMusicFolder for this process (the application's folder and its
-// AppDataLocation). Needs the application object. The editor and the music
-// command take the folder from one caller so they always agree.
-QString MusicFolder();
 
 // Where melodies are looked for: the writable Music folder first, where
 // saving and deleting act, then folders that are only read (melodies shipped
