@@ -134,13 +134,14 @@ void DrawPaste(QPainter& p) {
   TextLines(p, QRectF(16, 18, 8, 10), 3);
 }
 
-void DrawRun(QPainter& p) {
+// A green play sign pointing right, filling `r`.
+void PlaySign(QPainter& p, QRectF r) {
   QPainterPath play;
-  play.moveTo(8.5, 4.5);
-  play.lineTo(27.5, 16);
-  play.lineTo(8.5, 27.5);
+  play.moveTo(r.topLeft());
+  play.lineTo(r.right(), r.center().y());
+  play.lineTo(r.bottomLeft());
   play.closeSubpath();
-  QLinearGradient green(0, 4, 0, 28);
+  QLinearGradient green(0, r.top() - 0.5, 0, r.bottom() + 0.5);
   green.setColorAt(0, QColor(0x5c, 0xd0, 0x5a));
   green.setColorAt(1, QColor(0x1f, 0x8a, 0x2b));
   p.setPen(Outline(1.4));
@@ -148,20 +149,12 @@ void DrawRun(QPainter& p) {
   p.drawPath(play);
 }
 
+void DrawRun(QPainter& p) { PlaySign(p, QRectF(QPointF(8.5, 4.5), QPointF(27.5, 27.5))); }
+
 // One step: a shorter play sign against a bar, the sign of "play to the
 // next mark".
 void DrawStep(QPainter& p) {
-  QPainterPath play;
-  play.moveTo(6.5, 6.5);
-  play.lineTo(20.5, 16);
-  play.lineTo(6.5, 25.5);
-  play.closeSubpath();
-  QLinearGradient green(0, 6, 0, 26);
-  green.setColorAt(0, QColor(0x5c, 0xd0, 0x5a));
-  green.setColorAt(1, QColor(0x1f, 0x8a, 0x2b));
-  p.setPen(Outline(1.4));
-  p.setBrush(green);
-  p.drawPath(play);
+  PlaySign(p, QRectF(QPointF(6.5, 6.5), QPointF(20.5, 25.5)));
   QLinearGradient blue(0, 6, 0, 26);
   blue.setColorAt(0, QColor(0x5a, 0x9c, 0xe8));
   blue.setColorAt(1, QColor(0x1c, 0x4f, 0xa8));
