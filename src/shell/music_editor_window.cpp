@@ -346,8 +346,7 @@ void MusicEditorWindow::ApplyLanguage(Language language) {
       FitCaption(button);
     }
   }
-  symbolsButton_->setText((symbolsShown_ ? HideSymbolsCaption() : ShowSymbolsCaption()).In(language));
-  FitCaption(symbolsButton_);
+  CaptionSymbolsButton();
   // Controls that show no text of their own are named by their captions.
   const auto captionOf = [this](const char* label) { return findChild<QLabel*>(QLatin1StringView(label))->text(); };
   symbolView_->setAccessibleName(captionOf("noteSectionLabel"));
@@ -547,10 +546,14 @@ void MusicEditorWindow::editKeyPressed(SymbolView::EditKey key) {
 // --------------------------------------------------------- symbols button
 
 void MusicEditorWindow::toggleSymbols() {
-  symbolsButton_->setText((symbolsShown_ ? ShowSymbolsCaption() : HideSymbolsCaption()).In(language_));
-  FitCaption(symbolsButton_);
   symbolsShown_ = !symbolsShown_;
+  CaptionSymbolsButton();
   ShowKeyLabels(symbolsShown_);
+}
+
+void MusicEditorWindow::CaptionSymbolsButton() {
+  symbolsButton_->setText((symbolsShown_ ? HideSymbolsCaption() : ShowSymbolsCaption()).In(language_));
+  FitCaption(symbolsButton_);
 }
 
 void MusicEditorWindow::ShowKeyLabels(bool show) {

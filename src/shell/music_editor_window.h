@@ -122,6 +122,8 @@ class MusicEditorWindow : public QDialog {
   void play();
   void stop();
   void toggleSymbols();
+  // The symbols button names what it would do next.
+  void CaptionSymbolsButton();
   void ShowKeyLabels(bool show);
   void volumeChanged(int position);
   void openMelody();
