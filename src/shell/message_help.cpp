@@ -11,14 +11,6 @@ namespace {
 
 const QString kBullet = QStringLiteral("\u2022 ");
 
-constexpr Diagnostic kDiagnostics[] = {
-    Diagnostic::MissingArgument,     Diagnostic::BadFormula,          Diagnostic::NotWrittenCorrectly,
-    Diagnostic::NameMustBeginWithLetter, Diagnostic::NameBadCharacters, Diagnostic::NameIsReservedWord,
-    Diagnostic::VariableRedeclared,  Diagnostic::VariableNotDeclared, Diagnostic::FileNotExists,
-    Diagnostic::MelodyNameMissing,   Diagnostic::OpenBracketMissing,  Diagnostic::CloseBracketMissing,
-    Diagnostic::StatementLimit,
-};
-
 struct HelpEntry {
   Diagnostic diagnostic;
   Trilingual text;
@@ -218,7 +210,8 @@ std::optional<ParsedMessage> ParseMessageLine(const QString& line) {
   std::optional<ParsedMessage> found;
   qsizetype foundLength = -1;
   for (const Language language : kLanguages) {
-    for (const Diagnostic diagnostic : kDiagnostics) {
+    for (const HelpEntry& entry : kHelp) {
+      const Diagnostic diagnostic = entry.diagnostic;
       const QString text = DiagnosticText(diagnostic, language);
       if (text.size() <= foundLength) continue;
       if (line.size() == kBullet.size() + text.size() && line.endsWith(text)) {
