@@ -19,8 +19,9 @@ constexpr QSize kPictureSize{60, 60};
 
 // Turtle points may lie anywhere in 32 bits; the view only cares where they
 // meet the panel, and QRect arithmetic must not overflow.
+constexpr int kFar = 1 << 20;
+
 QPoint Bounded(QPoint p) {
-  constexpr int kFar = 1 << 20;
   return {std::clamp(p.x(), -kFar, kFar), std::clamp(p.y(), -kFar, kFar)};
 }
 
@@ -121,7 +122,7 @@ void GlideView::paintEvent(QPaintEvent* event) {
 
   if (!glide_.visibleBefore) return;
   const QPointF point = TurtlePointNow();
-  if (std::abs(point.x()) > (1 << 20) || std::abs(point.y()) > (1 << 20)) return;
+  if (std::abs(point.x()) > kFar || std::abs(point.y()) > kFar) return;
   const QPoint topLeft = point.toPoint() - kPictureOffsetInPanel;
   if (!QRect(topLeft, kPictureSize).intersects(area)) return;
   const long double angle = AngleNow();
