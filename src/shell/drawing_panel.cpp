@@ -54,7 +54,7 @@ DrawingPanel::DrawingPanel(Turtle& turtle, QWidget* parent) : QFrame(parent), tu
 
 QRect DrawingPanel::TurtleRect() const {
   if (!turtle_.Visible()) return {};
-  return QRect(turtle_.PictureTopLeftOnCanvas() + kCanvasOrigin, QSize(60, 60));
+  return QRect(turtle_.PictureTopLeftOnCanvas() + kCanvasOrigin, kPictureSizeInPanel);
 }
 
 void DrawingPanel::RememberTurtle() {

@@ -15,7 +15,6 @@
 namespace telvaro {
 namespace {
 
-constexpr QSize kPictureSize{60, 60};
 
 // Turtle points may lie anywhere in 32 bits; the view only cares where they
 // meet the panel, and QRect arithmetic must not overflow.
@@ -27,7 +26,7 @@ QPoint Bounded(QPoint p) {
 
 // The turtle picture's place in the panel for a turtle point: the point is
 // read as a point of the panel, as the panel itself places the picture.
-QRect PictureRect(QPoint turtlePoint) { return QRect(Bounded(turtlePoint) - kPictureOffsetInPanel, kPictureSize); }
+QRect PictureRect(QPoint turtlePoint) { return QRect(Bounded(turtlePoint) - kPictureOffsetInPanel, kPictureSizeInPanel); }
 
 // The same picture the turtle shows at this angle.
 QImage TurnedPicture(long double angle) {
@@ -124,7 +123,7 @@ void GlideView::paintEvent(QPaintEvent* event) {
   const QPointF point = TurtlePointNow();
   if (std::abs(point.x()) > kFar || std::abs(point.y()) > kFar) return;
   const QPoint topLeft = point.toPoint() - kPictureOffsetInPanel;
-  if (!QRect(topLeft, kPictureSize).intersects(area)) return;
+  if (!QRect(topLeft, kPictureSizeInPanel).intersects(area)) return;
   const long double angle = AngleNow();
   if (turnedAngle_ != angle) {
     turnedPicture_ = TurnedPicture(angle);

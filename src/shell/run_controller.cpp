@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "shell/drawing_panel.h"
 #include "turtle/turtle.h"
@@ -23,8 +22,6 @@ constexpr milliseconds kFramePeriod{16};
 constexpr int kWidestPen = 3 * kCanvasSize;
 
 // The turtle picture's angle for a heading, as the turtle turns it.
-long double PictureAngle(double heading) { return heading * 180 / std::numbers::pi_v<long double> + 90; }
-
 // The turtle before a statement, to show the statement from there.
 struct TurtleBefore {
   QPoint point;
@@ -37,7 +34,7 @@ struct TurtleBefore {
   explicit TurtleBefore(const Turtle& turtle)
       : point(turtle.TurtlePoint()),
         cursor(turtle.CanvasCursor()),
-        angle(PictureAngle(turtle.Heading())),
+        angle(turtle.PictureAngle()),
         visible(turtle.Visible()),
         penDown(turtle.PenDown()),
         pen(turtle.PenColor(), std::min(turtle.PenWidth(), kWidestPen), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) {}
@@ -48,7 +45,7 @@ Glide MakeGlide(const TurtleBefore& before, const Turtle& after, Command command
   glide.from = before.point;
   glide.to = after.TurtlePoint();
   glide.fromAngle = before.angle;
-  glide.toAngle = PictureAngle(after.Heading());
+  glide.toAngle = after.PictureAngle();
   glide.visibleBefore = before.visible;
   glide.visibleAfter = after.Visible();
   glide.changed = changed;

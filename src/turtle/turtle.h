@@ -23,6 +23,7 @@ inline constexpr QPoint kCanvasOriginInPanel{2, 1};
 // The turtle picture is placed by the turtle point read as a point of the
 // panel (not of the canvas): its top-left corner lies this far up and left.
 inline constexpr QPoint kPictureOffsetInPanel{28, 28};
+inline constexpr QSize kPictureSizeInPanel{60, 60};
 
 // The turtle, its pen and the 2000 x 2000 canvas it draws on. Coordinates are
 // canvas pixels, origin top left, y downwards. The panel size only decides
@@ -86,6 +87,8 @@ class Turtle {
   // Grows whenever the turtle picture is turned anew: with every turn, even
   // by 0 degrees, and every return to the start.
   quint64 PictureSerial() const { return pictureSerial_; }
+  // The angle, in degrees, at which the turtle picture is shown.
+  long double PictureAngle() const { return pictureAngle_; }
   // The part of the canvas changed since the last call, clipped to the canvas.
   QRect TakeDirtyRect();
   // A copy of the canvas from (0, 0) to the panel size.
