@@ -14,8 +14,8 @@
 #include <iterator>
 #include <memory>
 
-#include "shell/code_edit.h"
-#include "shell/program_highlighter.h"
+#include "shell/code_section/code_edit.h"
+#include "shell/code_section/program_highlighter.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "interpreter/program_file.h"
 #include "music/music_port.h"
 #include "no_dialogs.h"
-#include "shell/dialogs.h"
-#include "shell/drawing_panel.h"
-#include "shell/main_window.h"
+#include "shell/common/dialogs.h"
+#include "shell/drawing_panel/drawing_panel.h"
+#include "shell/main_window/main_window.h"
 #include "turtle/turtle.h"
 
 namespace {

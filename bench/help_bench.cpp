@@ -22,8 +22,8 @@
 #include <memory>
 
 #include "no_dialogs.h"
-#include "shell/dialogs.h"
-#include "shell/help_window.h"
+#include "shell/common/dialogs.h"
+#include "shell/help_window/help_window.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 #include "music/midi.h"
 #include "music/playback.h"
 #include "no_dialogs.h"
-#include "shell/dialogs.h"
-#include "shell/music_editor_window.h"
+#include "shell/common/dialogs.h"
+#include "shell/music_editor/music_editor_window.h"
 
 namespace {
 

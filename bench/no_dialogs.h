@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "shell/dialogs.h"
+#include "shell/common/dialogs.h"
 
 namespace telvaro {
 

@@ -29,10 +29,10 @@
 
 #include "interpreter/interpreter.h"
 #include "no_dialogs.h"
-#include "shell/dialogs.h"
-#include "shell/drawing_panel.h"
-#include "shell/main_window.h"
-#include "shell/run_controller.h"
+#include "shell/common/dialogs.h"
+#include "shell/drawing_panel/drawing_panel.h"
+#include "shell/main_window/main_window.h"
+#include "shell/runs/run_controller.h"
 #include "turtle/turtle.h"
 
 namespace {

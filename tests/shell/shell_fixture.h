@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "shell/dialogs.h"
-#include "shell/main_window.h"
+#include "shell/common/dialogs.h"
+#include "shell/main_window/main_window.h"
 #include "support/qt_printers.h"
 
 namespace telvaro::testing {

@@ -1,0 +1,88 @@
+#include "shell/common/captions.h"
+
+namespace telvaro {
+
+namespace {
+
+using T = CaptionTarget;
+
+constexpr CaptionRow kMainWindowCaptions[] = {
+    {{"fileMenu"}, T::MenuTitle, {{"Fayl", "Файл", "File"}}},
+    {{"newAction"}, T::ActionText, {{"Yeni proqram", "Новая программа", "New program"}}},
+    {{"openAction"}, T::ActionText, {{"Aç", "Открыть", "Open"}}},
+    {{"saveAction"}, T::ActionText, {{"Saxla", "Сохранить", "Save"}}},
+    {{"saveAsAction"}, T::ActionText, {{"Saxla...kimi", "Сохранить как", "Save as"}}},
+    {{"printAction"}, T::ActionText, {{"Çap et", "Печать", "Print"}}},
+    {{"savePictureAction"}, T::ActionText, {{"Şəkil kimi saxla", "Сохранить как рисунок", "Save as picture"}}},
+    {{"exitAction"}, T::ActionText, {{"Çıxış", "Выход", "Exit"}}},
+    {{"editMenu"}, T::MenuTitle, {{"Düzənləmə", "Редактировать", "Edit"}}},
+    {{"undoAction", "contextUndoAction"}, T::ActionText, {{"Geri al", "Отменить", "Undo"}}},
+    {{"copyAction", "contextCopyAction"}, T::ActionText, {{"Köçür", "Копировать", "Copy"}}},
+    {{"cutAction", "contextCutAction"}, T::ActionText, {{"Kəs", "Вырезать", "Cut"}}},
+    {{"pasteAction", "contextPasteAction"}, T::ActionText, {{"Yapışdır", "Вставить", "Paste"}}},
+    {{"deleteAction", "contextDeleteAction"}, T::ActionText, {{"Uzaqlaşdır", "Удалить", "Delete"}}},
+    {{"selectAllAction", "contextSelectAllAction"}, T::ActionText, {{"Hamısını seç", "Выбрать все", "Select all"}}},
+    {{"showProgramMenu"}, T::MenuTitle, {{"Proqramı bu dildə göstər", "Показать программу на языке", "Show program in"}}},
+    {{"showProgramAzerbaijaniAction"}, T::ActionText, {{"Azərbaycanca", "Азербайджанский", "Azerbaijani"}}},
+    {{"showProgramRussianAction"}, T::ActionText, {{"Rusca", "Русский", "Russian"}}},
+    {{"showProgramEnglishAction"}, T::ActionText, {{"İngiliscə", "Английский", "English"}}},
+    {{"runMenu"}, T::MenuTitle, {{"Çalışdırma", "Выполнить", "Run"}}},
+    {{"runAction"}, T::ActionText, {{"Çalışdır", "Старт", "Start"}}},
+    {{"stopAction"}, T::ActionText, {{"Dur", "Стоп", "Stop"}}},
+    {{"optionsMenu"}, T::MenuTitle, {{"Seçənəklər", "Настройки", "Options"}}},
+    {{"languageMenu"}, T::MenuTitle, {{"Dil seçimi", "Выбрать язык", "Choose language"}}},
+    {{"azerbaijaniAction"}, T::ActionText, {{"Azərbaycanca", "Азербайджанский", "Azerbaijani"}}},
+    {{"russianAction"}, T::ActionText, {{"Rusca", "Русский", "Russian"}}},
+    {{"englishAction"}, T::ActionText, {{"İngiliscə", "Английский", "English"}}},
+    {{"helpMenu"}, T::MenuTitle, {{"Yardım", "Помощь", "Help"}}},
+    {{"commandSystemAction"}, T::ActionText, {{"Komandalar sistemi", "Система команд", "Command system"}}},
+    {{"aboutAction"}, T::ActionText, {{"Proqram haqqında", "О программе", "About program"}}},
+    {{"newButton"}, T::Hint, {{"Yeni proqram", "Новая программа", "New program"}}},
+    {{"openButton"}, T::Hint, {{"Aç", "Открыть", "Open"}}},
+    {{"saveButton"}, T::Hint, {{"Saxla", "Сохранить", "Save"}}},
+    {{"copyButton"}, T::Hint, {{"Köçür", "Копировать", "Copy"}}},
+    {{"cutButton"}, T::Hint, {{"Kəs", "Вырезать", "Cut"}}},
+    {{"pasteButton"}, T::Hint, {{"Yapışdır", "Вставить", "Paste"}}},
+    {{"runButton"}, T::Hint, {{"Çalışdır", "Старт", "Start"}}},
+    {{"stopButton"}, T::Hint, {{"Dur", "Стоп", "Stop"}}},
+    {{"musicEditorButton"}, T::Hint, {{"Musiqi redaktoru", "Музыкальный редактор", "Music editor"}}},
+    {{"codeLabel"}, T::Label, {{"Kod bölümü", "Область кода", "Code section"}}},
+    {{"messageLabel"}, T::Label, {{"Mesaj bölümü", "Область сообщений", "Message section"}}},
+    {{"graphicsLabel"}, T::Label, {{"Qrafika bölümü", "Область графики", "Graphisc section"}}},
+};
+
+constexpr Trilingual kHideTurtle{{"Bağanı gizlə", "Скрыть Черепашку", "Hide Turtle"}};
+constexpr Trilingual kShowTurtle{{"Bağanı göstər", "Показать Черепашку", "Show Turtle"}};
+constexpr Trilingual kSaveQuestion{
+    {"Kodu yadda saxlamaq istəyirsiniz?", "Вы хотите сохранить код?", "Do you want save the code?"}};
+constexpr Trilingual kExitQuestion{
+    {"Proqramdan çıxmaq istəyirsinizmi?", "Вы хотите выйти из программы?", "Do you want exit the program?"}};
+constexpr Trilingual kRestoreQuestion{
+    {"Saxlanılmamış kodun ehtiyat nüsxəsi tapıldı. Onu bərpa etmək istəyirsiniz?",
+     "Найдена резервная копия несохранённого кода. Вы хотите восстановить её?",
+     "A backup copy of unsaved code was found. Do you want to restore it?"}};
+constexpr Trilingual kYes{{"Hə", "Да", "Yes"}};
+constexpr Trilingual kNo{{"Yox", "Нет", "No"}};
+constexpr Trilingual kCannotWrite{{"\"%1\" faylını yazmaq mümkün olmadı: %2", "Не удалось записать файл \"%1\": %2",
+                                   "Cannot write the file \"%1\": %2"}};
+constexpr Trilingual kCannotRead{{"\"%1\" faylını oxumaq mümkün olmadı: %2", "Не удалось прочитать файл \"%1\": %2",
+                                  "Cannot read the file \"%1\": %2"}};
+constexpr Trilingual kNoPrinter{{"Printer quraşdırılmayıb.", "Принтер не установлен.", "No printer is installed."}};
+constexpr Trilingual kPrintFailed{{"Çap etmək mümkün olmadı.", "Не удалось напечатать.", "Printing failed."}};
+
+}  // namespace
+
+std::span<const CaptionRow> MainWindowCaptions() { return kMainWindowCaptions; }
+const Trilingual& HideTurtleCaption() { return kHideTurtle; }
+const Trilingual& ShowTurtleCaption() { return kShowTurtle; }
+const Trilingual& SaveQuestion() { return kSaveQuestion; }
+const Trilingual& ExitQuestion() { return kExitQuestion; }
+const Trilingual& RestoreQuestion() { return kRestoreQuestion; }
+const Trilingual& YesCaption() { return kYes; }
+const Trilingual& NoCaption() { return kNo; }
+const Trilingual& CannotWriteFileError() { return kCannotWrite; }
+const Trilingual& CannotReadFileError() { return kCannotRead; }
+const Trilingual& NoPrinterError() { return kNoPrinter; }
+const Trilingual& PrintFailedError() { return kPrintFailed; }
+
+}  // namespace telvaro

@@ -1,0 +1,927 @@
+#include "shell/main_window/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <span>
+
+#include "interpreter/interpreter.h"
+#include "interpreter/keywords.h"
+#include "interpreter/program_file.h"
+#include "shell/help_window/about_window.h"
+#include "shell/code_section/code_edit.h"
+#include "shell/code_section/code_marks.h"
+#include "shell/common/color_button.h"
+#include "shell/common/dialogs.h"
+#include "shell/drawing_panel/drawing_panel.h"
+#include "shell/help_window/help_window.h"
+#include "shell/common/keyboard_layout.h"
+#include "shell/drawing_panel/printing.h"
+#include "shell/code_section/program_translation.h"
+#include "shell/main_window/program_files.h"
+#include "shell/main_window/recovery.h"
+#include "shell/runs/run_controller.h"
+#include "shell/runs/run_controls.h"
+#include "shell/runs/watch_panel.h"
+#include "turtle/jpeg_export.h"
+#include "turtle/palette.h"
+#include "turtle/turtle.h"
+
+// Resources live in the static library and must be registered by name,
+// outside any namespace.
+static void InitShellResources() { Q_INIT_RESOURCE(icons); }
+
+namespace telvaro {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Telvaro");
+const QString kProgramFilter = QStringLiteral("Telvaro file (*.tlv)");
+const QString kPictureFilter = QStringLiteral("Jpg file (*.jpg)");
+
+// The main window's client area below the menu bar, as designed.
+constexpr QSize kDesignClientSize{794, 592};
+// How long after being shown, and after each size change of that time, the
+// window may still be laid out by the platform or the window manager.
+constexpr std::chrono::milliseconds kStartUpLayoutTime{500};
+// The most typing a crash or a killed process can lose.
+constexpr std::chrono::milliseconds kRecoveryDelay{2000};
+
+constexpr int kToolBarHeight = 40;
+constexpr QSize kToolBarButtonSize{39, 40};
+constexpr QSize kToolIconSize{32, 32};
+constexpr int kMusicToolBarLeft = 432;
+constexpr int kLeftPanelWidth = 250;
+constexpr int kSplitterWidth = 8;
+constexpr int kMessageHeight = 123;
+constexpr int kPaletteHeight = 27;
+constexpr int kPaletteButtonSize = 25;
+constexpr int kPaletteLeft = 4;
+constexpr int kPaletteStep = 31;
+
+// Relative luminance of a colour (sRGB, as contrast guidelines define it).
+double Luminance(const QColor& colour) {
+  const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// White or black, whichever contrasts more with `face`.
+QColor CaptionColourOn(const QColor& face) {
+  const double l = Luminance(face);
+  return (1.05 / (l + 0.05) > (l + 0.05) / 0.05) ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+struct ActionEntry {
+  const char* name;
+  void (MainWindow::*handler)();  // null: the window is not available yet
+  QKeySequence::StandardKey standardKey;
+  const char* key;   // used when there is no standard key
+  const char* icon;  // null: no picture
+};
+
+constexpr auto kNoKey = QKeySequence::UnknownKey;
+
+// Every command of the main window, made once; menus, tool bars and the
+// context menu refer to them by name.
+const ActionEntry kActions[] = {
+    {"newAction", &MainWindow::newProgram, QKeySequence::New, nullptr, "new"},
+    {"openAction", &MainWindow::openProgram, QKeySequence::Open, nullptr, "open"},
+    {"saveAction", &MainWindow::saveProgram, QKeySequence::Save, nullptr, "save"},
+    {"saveAsAction", &MainWindow::saveProgramAs, QKeySequence::SaveAs, nullptr, nullptr},
+    {"printAction", &MainWindow::printDrawing, QKeySequence::Print, nullptr, nullptr},
+    {"savePictureAction", &MainWindow::savePicture, kNoKey, nullptr, nullptr},
+    {"exitAction", &MainWindow::exitProgram, QKeySequence::Quit, nullptr, nullptr},
+    {"undoAction", &MainWindow::undoEdit, QKeySequence::Undo, nullptr, nullptr},
+    {"copyAction", &MainWindow::copySelection, QKeySequence::Copy, nullptr, "copy"},
+    {"cutAction", &MainWindow::cutSelection, QKeySequence::Cut, nullptr, "cut"},
+    {"pasteAction", &MainWindow::pasteClipboard, QKeySequence::Paste, nullptr, "paste"},
+    {"deleteAction", &MainWindow::deleteSelection, kNoKey, nullptr, nullptr},
+    {"selectAllAction", &MainWindow::selectAllCode, QKeySequence::SelectAll, nullptr, nullptr},
+    {"showProgramAzerbaijaniAction", &MainWindow::showProgramInAzerbaijani, kNoKey, nullptr, nullptr},
+    {"showProgramRussianAction", &MainWindow::showProgramInRussian, kNoKey, nullptr, nullptr},
+    {"showProgramEnglishAction", &MainWindow::showProgramInEnglish, kNoKey, nullptr, nullptr},
+    {"contextUndoAction", &MainWindow::undoEdit, kNoKey, nullptr, nullptr},
+    {"contextCopyAction", &MainWindow::copySelection, kNoKey, nullptr, "copy"},
+    {"contextCutAction", &MainWindow::cutSelection, kNoKey, nullptr, "cut"},
+    {"contextPasteAction", &MainWindow::pasteClipboard, kNoKey, nullptr, "paste"},
+    {"contextDeleteAction", &MainWindow::deleteSelection, kNoKey, nullptr, nullptr},
+    {"contextSelectAllAction", &MainWindow::selectAllCode, kNoKey, nullptr, nullptr},
+    {"runAction", &MainWindow::runProgram, kNoKey, "F9", "run"},
+    {"stopAction", &MainWindow::stopProgram, kNoKey, "Esc", "stop"},
+    {"turtleAction", &MainWindow::toggleTurtle, kNoKey, nullptr, nullptr},
+    {"azerbaijaniAction", &MainWindow::useAzerbaijani, kNoKey, nullptr, "flag_az"},
+    {"russianAction", &MainWindow::useRussian, kNoKey, nullptr, "flag_ru"},
+    {"englishAction", &MainWindow::useEnglish, kNoKey, nullptr, "flag_en"},
+    {"commandSystemAction", &MainWindow::showCommandSystem, kNoKey, nullptr, nullptr},
+    {"aboutAction", &MainWindow::showAbout, kNoKey, nullptr, nullptr},
+    {"musicEditorAction", &MainWindow::showMusicEditor, kNoKey, nullptr, "music"},
+};
+
+constexpr const char* kSeparator = "-";
+// An item naming another menu of the table, which becomes its submenu.
+constexpr char kSubmenu = '>';
+
+struct MenuEntry {
+  const char* name;
+  std::array<const char*, 10> items;  // up to the first null
+};
+
+const MenuEntry kMenus[] = {
+    {"fileMenu",
+     {"newAction", "openAction", kSeparator, "saveAction", "saveAsAction", kSeparator, "printAction", "savePictureAction", kSeparator, "exitAction"}},
+    {"editMenu", {"undoAction", kSeparator, "copyAction", "cutAction", "pasteAction", "deleteAction", kSeparator, "selectAllAction", kSeparator, ">showProgramMenu"}},
+    {"showProgramMenu", {"showProgramAzerbaijaniAction", "showProgramRussianAction", "showProgramEnglishAction"}},
+    {"runMenu", {"runAction", "stepAction", "stopAction", kSeparator, ">speedMenu", "watchAction", kSeparator, "turtleAction"}},
+    {"speedMenu", {"fullSpeedAction", "fastSpeedAction", "slowSpeedAction", "verySlowSpeedAction", "stepByStepAction"}},
+    {"optionsMenu", {">languageMenu"}},
+    {"helpMenu", {"commandSystemAction", "aboutAction"}},
+    {"languageMenu", {"azerbaijaniAction", "russianAction", "englishAction"}},
+    {"codeContextMenu", {"contextUndoAction", kSeparator, "contextCopyAction", "contextCutAction", "contextPasteAction", "contextDeleteAction", kSeparator, "contextSelectAllAction"}},
+};
+
+constexpr const char* kMenuBar[] = {"fileMenu", "editMenu", "runMenu", "optionsMenu", "helpMenu"};
+
+struct ToolBarEntry {
+  const char* button;  // null: a separator
+  const char* action;
+};
+
+constexpr ToolBarEntry kFileToolBar[] = {
+    {"newButton", "newAction"}, {"openButton", "openAction"},    {"saveButton", "saveAction"},     {nullptr, nullptr},
+    {"copyButton", "copyAction"},          {"cutButton", "cutAction"},   {"pasteButton", "pasteAction"}, {nullptr, nullptr},
+    {"runButton", "runAction"},        {"stepButton", "stepAction"}, {"stopButton", "stopAction"},
+};
+constexpr ToolBarEntry kMusicToolBar[] = {{"musicEditorButton", "musicEditorAction"}};
+constexpr ToolBarEntry kLanguageToolBar[] = {
+    {"azerbaijaniButton", "azerbaijaniAction"}, {"russianButton", "russianAction"}, {"englishButton", "englishAction"}};
+
+const MenuEntry* FindMenuEntry(QLatin1StringView name) {
+  for (const MenuEntry& entry : kMenus)
+    if (name == QLatin1StringView(entry.name)) return &entry;
+  return nullptr;
+}
+
+QLabel* SectionLabel(const char* name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QLatin1StringView(name));
+  QFont font = label->font();
+  font.setPixelSize(13);
+  font.setBold(true);
+  label->setFont(font);
+  return label;
+}
+
+// A face that draws ə, ğ, ı, İ, ş and Cyrillic in the same design as the
+// Latin letters, at a size a child reads at a lab's usual resolution.
+template <class Edit = QPlainTextEdit>
+Edit* TextSection(const char* name, QWidget* parent, const char* family, qreal pointSize) {
+  auto* edit = new Edit(parent);
+  edit->setObjectName(QLatin1StringView(name));
+  QFont font{QString::fromLatin1(family)};
+  font.setPointSizeF(pointSize);
+  edit->setFont(font);
+  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  return edit;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), turtle_(std::make_unique<Turtle>()) {
+  InitShellResources();
+  interpreter_ = std::make_unique<Interpreter>(*turtle_, static_cast<EngineHost&>(*this));
+  recovery_ = std::make_unique<RecoveryWriter>(RecoveryFilePath());
+  recoveryTimer_.setSingleShot(true);
+  recoveryTimer_.setInterval(kRecoveryDelay);
+  connect(&recoveryTimer_, &QTimer::timeout, this, &MainWindow::WriteRecoveryCopy);
+  setObjectName(QStringLiteral("mainWindow"));
+  setWindowTitle(kTitle);
+  setWindowIcon(QIcon(QStringLiteral(":/icons/telvaro.png")));
+  QFont windowFont = font();
+  windowFont.setPixelSize(11);
+  setFont(windowFont);
+  resize(794, 592);
+
+  // The keyboard state is the whole desktop's: Telvaro's layout is in force
+  // only while one of its windows has the focus.
+  layoutBackend_ = MakeDesktopLayoutBackend();
+  keyboardLayout_ = std::make_unique<KeyboardLayoutSwitcher>(*layoutBackend_);
+  keyboardLayout_->SetLanguage(Language::Azerbaijani);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) { keyboardLayout_->SetActive(state == Qt::ApplicationActive); });
+  keyboardLayout_->SetActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
+  CreateActions();
+  CreateRunControls();
+  CreateMenus();
+
+  auto* splitter = new QSplitter(Qt::Horizontal);
+  splitter->setObjectName(QStringLiteral("splitter"));
+  splitter->setHandleWidth(kSplitterWidth);
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(CreateCodePanel());
+  splitter->addWidget(CreateGraphicsPanel());
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({kLeftPanelWidth, width() - kLeftPanelWidth - kSplitterWidth});
+
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(CreateToolBars());
+  layout->addWidget(splitter, 1);
+  setCentralWidget(central);
+  ConnectRunControls();
+
+  startUpLayoutTimer_.setSingleShot(true);
+  startUpLayoutTimer_.setInterval(kStartUpLayoutTime);
+  connect(&startUpLayoutTimer_, &QTimer::timeout, this, &MainWindow::FinishStartUpLayout);
+
+  turtle_->SetScreenDpi(logicalDpiY());
+  ColourPaletteButtons();
+  ApplyLanguage(Language::Azerbaijani);
+  ResetCanvas();
+  codeEdit_->setFocus();
+}
+
+MainWindow::~MainWindow() {
+  // The widgets that draw the turtle go before it does; Qt would delete
+  // them only after the members.
+  delete takeCentralWidget();
+}
+
+void MainWindow::CreateActions() {
+  for (const ActionEntry& entry : kActions) {
+    auto* action = new QAction(this);
+    action->setObjectName(QLatin1StringView(entry.name));
+    if (entry.standardKey != kNoKey) action->setShortcuts(entry.standardKey);
+    if (entry.key) action->setShortcut(QKeySequence(QLatin1StringView(entry.key)));
+    if (entry.icon) action->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1StringView(entry.icon))));
+    if (entry.handler)
+      connect(action, &QAction::triggered, this, entry.handler);
+    else
+      action->setEnabled(false);
+    actions_.insert(action->objectName(), action);
+  }
+}
+
+void MainWindow::CreateMenus() {
+  const std::function<void(QMenu*, const MenuEntry&)> fill = [&](QMenu* menu, const MenuEntry& entry) {
+    for (const char* item : entry.items) {
+      if (!item) break;
+      if (QLatin1StringView(item) == QLatin1StringView(kSeparator)) {
+        menu->addSeparator();
+      } else if (item[0] == kSubmenu) {
+        QMenu* submenu = menu->addMenu(QString());
+        submenu->setObjectName(QLatin1StringView(item + 1));
+        fill(submenu, *FindMenuEntry(QLatin1StringView(item + 1)));
+      } else {
+        menu->addAction(actions_.value(QLatin1StringView(item)));
+      }
+    }
+  };
+  menuBar()->setObjectName(QStringLiteral("mainMenu"));
+  for (const char* name : kMenuBar) {
+    QMenu* menu = menuBar()->addMenu(QString());
+    menu->setObjectName(QLatin1StringView(name));
+    fill(menu, *FindMenuEntry(QLatin1StringView(name)));
+  }
+  codeContextMenu_ = new QMenu(this);
+  codeContextMenu_->setObjectName(QStringLiteral("codeContextMenu"));
+  fill(codeContextMenu_, *FindMenuEntry(QLatin1StringView("codeContextMenu")));
+}
+
+QWidget* MainWindow::CreateToolBars() {
+  const auto makeToolBar = [this](const char* name, std::span<const ToolBarEntry> buttons) {
+    auto* bar = new QToolBar;
+    bar->setObjectName(QLatin1StringView(name));
+    bar->setIconSize(kToolIconSize);
+    bar->setMovable(false);
+    bar->setFixedHeight(kToolBarHeight);
+    for (const ToolBarEntry& entry : buttons) {
+      if (!entry.button) {
+        bar->addSeparator();
+        continue;
+      }
+      QAction* action = actions_.value(QLatin1StringView(entry.action));
+      bar->addAction(action);
+      QWidget* button = bar->widgetForAction(action);
+      button->setObjectName(QLatin1StringView(entry.button));
+      button->setFixedSize(kToolBarButtonSize);
+    }
+    return bar;
+  };
+  auto* strip = new QWidget;
+  auto* layout = new QHBoxLayout(strip);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  QToolBar* toolBar1 = makeToolBar("fileToolBar", kFileToolBar);
+  auto* divider = new QWidget;
+  divider->setFixedWidth(8);
+  toolBar1->insertWidget(toolBar1->actions().constFirst(), divider);
+  toolBar1->setFixedWidth(kMusicToolBarLeft);
+  layout->addWidget(toolBar1);
+  layout->addWidget(makeToolBar("musicToolBar", kMusicToolBar));
+  QToolBar* speedToolBar = makeToolBar("speedToolBar", {});
+  speedToolBar->addWidget(runControls_->SpeedBox(speedToolBar));
+  layout->addWidget(speedToolBar);
+  layout->addStretch(1);
+  layout->addWidget(makeToolBar("languageToolBar", kLanguageToolBar));
+  return strip;
+}
+
+QWidget* MainWindow::CreateCodePanel() {
+  auto* codePanel = new QWidget;
+  codePanel->setObjectName(QStringLiteral("codePanel"));
+  auto* layout = new QVBoxLayout(codePanel);
+  layout->setContentsMargins(4, 2, 0, 4);
+  layout->setSpacing(2);
+  layout->addWidget(SectionLabel("codeLabel", codePanel));
+  // Monospaced: i and ı, l and 1, O and 0 stay apart, and brackets line up.
+  codeEdit_ = TextSection<CodeEdit>("codeEdit", codePanel, "DejaVu Sans Mono", 12);
+  codeEdit_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(codeEdit_, &QWidget::customContextMenuRequested, this,
+          [this](QPoint pos) { codeContextMenu_->exec(codeEdit_->viewport()->mapToGlobal(pos)); });
+  connect(codeEdit_, &QPlainTextEdit::textChanged, this, &MainWindow::codeChanged);
+  new QShortcut(QKeySequence(Qt::Key_F1), codeEdit_, this, &MainWindow::showCommandHelp, Qt::WidgetShortcut);
+  layout->addWidget(codeEdit_, 1);
+  layout->addWidget(SectionLabel("messageLabel", codePanel));
+  messageView_ = TextSection("messageView", codePanel, "DejaVu Sans", 11);
+  messageView_->setReadOnly(true);
+  messageView_->setFixedHeight(kMessageHeight);
+  QPalette red = messageView_->palette();
+  red.setColor(QPalette::Text, Qt::red);
+  messageView_->setPalette(red);
+  layout->addWidget(messageView_);
+  return codePanel;
+}
+
+QWidget* MainWindow::CreateGraphicsPanel() {
+  auto* graphicsPanel = new QWidget;
+  graphicsPanel->setObjectName(QStringLiteral("graphicsPanel"));
+  auto* layout = new QVBoxLayout(graphicsPanel);
+  layout->setContentsMargins(0, 2, 4, 4);
+  layout->setSpacing(2);
+
+  auto* header = new QHBoxLayout;
+  header->addWidget(SectionLabel("graphicsLabel", graphicsPanel));
+  header->addStretch(1);
+  QFont coordFont = font();
+  coordFont.setPointSize(10);
+  coordXLabel_ = new QLabel(QStringLiteral("X: 0"), graphicsPanel);
+  coordXLabel_->setObjectName(QStringLiteral("coordXLabel"));
+  coordYLabel_ = new QLabel(QStringLiteral("Y: 0"), graphicsPanel);
+  coordYLabel_->setObjectName(QStringLiteral("coordYLabel"));
+  for (QLabel* label : {coordXLabel_, coordYLabel_}) {
+    label->setFont(coordFont);
+    label->setMinimumWidth(QFontMetrics(coordFont).horizontalAdvance(QStringLiteral("X: 00000")));
+    header->addWidget(label);
+  }
+  layout->addLayout(header);
+
+  drawingPanel_ = new DrawingPanel(*turtle_, graphicsPanel);
+  drawingPanel_->setObjectName(QStringLiteral("drawingPanel"));
+  connect(drawingPanel_, &DrawingPanel::Resized, this, &MainWindow::drawingPanelResized);
+  connect(drawingPanel_, &DrawingPanel::MouseOverCanvas, this, &MainWindow::showCanvasCoordinates);
+  layout->addWidget(drawingPanel_, 1);
+  layout->addWidget(CreatePalettePanel());
+  return graphicsPanel;
+}
+
+QWidget* MainWindow::CreatePalettePanel() {
+  auto* paletteBar = new QWidget;
+  paletteBar->setObjectName(QStringLiteral("paletteBar"));
+  paletteBar->setFixedHeight(kPaletteHeight);
+  QFont captionFont = font();
+  captionFont.setPixelSize(11);
+  captionFont.setBold(true);
+  for (int i = 0; i < kPaletteButtons; ++i) {
+    auto* button = new ColorButton(QString::number(i), paletteBar);
+    button->setObjectName(QStringLiteral("colorButton%1").arg(i));
+    button->setFont(captionFont);
+    button->setGeometry(kPaletteLeft + kPaletteStep * i, 0, kPaletteButtonSize, kPaletteButtonSize);
+    connect(button, &QPushButton::clicked, this, [this, i] { InsertPenColorCommand(i); });
+    colorButtons_[i] = button;
+  }
+  return paletteBar;
+}
+
+void MainWindow::ColourPaletteButtons() {
+  for (int i = 0; i < kPaletteButtons; ++i) {
+    const QColor colour(Palette()[std::size_t(i)]);
+    colorButtons_[i]->SetBackColor(colour);
+    colorButtons_[i]->SetHoverColor(colour);
+    colorButtons_[i]->SetForeColor(CaptionColourOn(colour));
+  }
+}
+
+// ---------------------------------------------------------------- languages
+
+void MainWindow::SetCaption(const char* control, CaptionTarget target, const QString& text) {
+  const QString name = QLatin1StringView(control);
+  switch (target) {
+    case CaptionTarget::MenuTitle:
+      if (auto* menu = findChild<QMenu*>(name)) menu->setTitle(text);
+      break;
+    case CaptionTarget::ActionText:
+      if (QAction* action = actions_.value(name)) action->setText(text);
+      break;
+    case CaptionTarget::Hint:
+      if (auto* button = findChild<QToolButton*>(name)) button->defaultAction()->setToolTip(text);
+      break;
+    case CaptionTarget::Label:
+      if (auto* label = findChild<QLabel*>(name)) label->setText(text);
+      break;
+  }
+}
+
+void MainWindow::UpdateTurtleCaption() {
+  const Trilingual& caption = turtle_->Visible() ? HideTurtleCaption() : ShowTurtleCaption();
+  actions_.value(QStringLiteral("turtleAction"))->setText(caption.In(language_));
+}
+
+void MainWindow::ApplyLanguage(Language language) {
+  language_ = language;
+  qtTranslations_.Use(language);
+  for (const CaptionRow& row : MainWindowCaptions())
+    for (const char* control : row.controls)
+      if (control) SetCaption(control, row.target, row.text.In(language));
+  // Screen readers name the two text sections after their captions.
+  codeEdit_->setAccessibleName(findChild<QLabel*>(QStringLiteral("codeLabel"))->text());
+  messageView_->setAccessibleName(findChild<QLabel*>(QStringLiteral("messageLabel"))->text());
+  UpdateTurtleCaption();
+  emit LanguageChanged(language);
+}
+
+void MainWindow::SwitchLanguage(Language language) {
+  ApplyLanguage(language);
+  keyboardLayout_->SetLanguage(language);
+}
+
+void MainWindow::useAzerbaijani() { SwitchLanguage(Language::Azerbaijani); }
+void MainWindow::useRussian() { SwitchLanguage(Language::Russian); }
+void MainWindow::useEnglish() { SwitchLanguage(Language::English); }
+
+// ------------------------------------------------------------------- files
+
+QString MainWindow::CodeText() const {
+  // The raw text keeps no-break spaces; both kinds of separator are line
+  // breaks of the code section.
+  QString text = codeEdit_->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+void MainWindow::codeChanged() {
+  codeSaved_ = false;
+  // Not restarted by every key: a pupil who types on and on still has a
+  // copy at most this old.
+  if (!recoveryTimer_.isActive()) recoveryTimer_.start();
+}
+
+void MainWindow::WriteRecoveryCopy() {
+  // The text is taken here; encoding and writing it happen on the writer's
+  // thread.
+  if (!codeSaved_) recovery_->Write({currentFileName_, CodeText()});
+}
+
+void MainWindow::DiscardRecoveryCopy() {
+  recoveryTimer_.stop();
+  recovery_->Remove();
+}
+
+void MainWindow::OfferRecoveryCopy() {
+  const std::optional<RecoveredProgram> copy = ReadRecoveryCopy(recovery_->Path());
+  const bool restore =
+      copy && dialogs_.Ask(this, RestoreQuestion().In(language_), DialogKind::Confirmation,
+                           QMessageBox::Ok | QMessageBox::Cancel,
+                           {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
+  if (!restore) {
+    DiscardRecoveryCopy();
+    return;
+  }
+  // Restored, the text is unsaved work again, and its copy stays until it
+  // is saved.
+  currentFileName_ = copy->programPath;
+  SetTitle(currentFileName_);
+  codeEdit_->setPlainText(copy->text);
+}
+
+void MainWindow::SetTitle(const QString& path) {
+  setWindowTitle(path.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + path);
+}
+
+void MainWindow::EmptyCodeAndMessages() {
+  {
+    // Emptying is no edit of the program.
+    const QSignalBlocker blocker(codeEdit_);
+    codeEdit_->clear();
+  }
+  messageView_->clear();
+}
+
+void MainWindow::ResetCanvas() {
+  turtle_->ResetCanvas();
+  drawingPanel_->ShowAll();
+}
+
+QString MainWindow::AskSavePath() {
+  const QString path = dialogs_.GetSaveFileName(this, {kProgramFilter, QStringLiteral("tlv"), lastSaveName_});
+  if (!path.isEmpty()) lastSaveName_ = path;
+  return path;
+}
+
+bool MainWindow::WriteProgram(const QString& path) {
+  QString error;
+  if (!WriteProgramFile(path, CodeText(), &error)) {
+    dialogs_.Error(this, CannotWriteFileError().In(language_).arg(path, error));
+    return false;
+  }
+  currentFileName_ = path;
+  codeSaved_ = true;
+  DiscardRecoveryCopy();
+  SetTitle(path);
+  return true;
+}
+
+SaveOutcome MainWindow::SaveChanges(bool ask) {
+  if (codeSaved_) return SaveOutcome::Proceed;
+  bool yes = true;
+  if (ask) {
+    yes = dialogs_.Ask(this, SaveQuestion().In(language_), DialogKind::Confirmation,
+                       QMessageBox::Ok | QMessageBox::Cancel,
+                       {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
+  }
+  if (yes) {
+    const QString path = currentFileName_.isEmpty() ? AskSavePath() : currentFileName_;
+    if (path.isEmpty()) return SaveOutcome::Cancelled;
+    return WriteProgram(path) ? SaveOutcome::Proceed : SaveOutcome::Failed;
+  }
+  // Declined: the unsaved text is dropped at once, and the empty program
+  // left behind holds nothing to lose.
+  EmptyCodeAndMessages();
+  ResetCanvas();
+  codeSaved_ = true;
+  DiscardRecoveryCopy();
+  QCoreApplication::processEvents();
+  return SaveOutcome::Proceed;
+}
+
+void MainWindow::newProgram() {
+  if (SaveChanges(true) != SaveOutcome::Proceed) return;
+  currentFileName_.clear();
+  EmptyCodeAndMessages();
+  ResetCanvas();
+  SetTitle(QString());
+  DiscardRecoveryCopy();
+}
+
+void MainWindow::openProgram() {
+  if (SaveChanges(true) != SaveOutcome::Proceed) return;
+  const QString path = dialogs_.GetOpenFileName(this, {kProgramFilter, QStringLiteral("tlv"), QString()});
+  if (!path.isEmpty()) LoadProgram(path);
+}
+
+void MainWindow::OpenProgramFile(const QString& path) {
+  if (SaveChanges(true) != SaveOutcome::Proceed) return;
+  LoadProgram(QFileInfo(path).absoluteFilePath());
+}
+
+void MainWindow::LoadProgram(const QString& path) {
+  QString text;
+  QString error;
+  // Read before anything changes, so a file that cannot be read leaves the
+  // canvas, the program and its name as they were.
+  if (!ReadProgramFile(path, &text, &error)) {
+    dialogs_.Error(this, CannotReadFileError().In(language_).arg(path, error));
+    return;
+  }
+  ResetCanvas();
+  currentFileName_ = path;
+  codeEdit_->setPlainText(text);
+  SetTitle(path);
+  codeSaved_ = true;
+  DiscardRecoveryCopy();
+}
+
+void MainWindow::saveProgram() { SaveChanges(false); }
+
+void MainWindow::saveProgramAs() {
+  const QString path = AskSavePath();
+  if (!path.isEmpty()) WriteProgram(path);
+}
+
+void MainWindow::exitProgram() { close(); }
+
+// ----------------------------------------------------------------- editing
+
+void MainWindow::undoEdit() { codeEdit_->undo(); }
+void MainWindow::copySelection() { codeEdit_->copy(); }
+void MainWindow::cutSelection() { codeEdit_->cut(); }
+void MainWindow::pasteClipboard() { codeEdit_->paste(); }
+void MainWindow::selectAllCode() { codeEdit_->selectAll(); }
+void MainWindow::showProgramInAzerbaijani() { ShowProgramIn(*codeEdit_, Language::Azerbaijani); }
+void MainWindow::showProgramInRussian() { ShowProgramIn(*codeEdit_, Language::Russian); }
+void MainWindow::showProgramInEnglish() { ShowProgramIn(*codeEdit_, Language::English); }
+
+void MainWindow::deleteSelection() {
+  QTextCursor cursor = codeEdit_->textCursor();
+  cursor.removeSelectedText();
+}
+
+void MainWindow::InsertPenColorCommand(int index) {
+  const QString keyword = CommandSpelling(Command::kPenColor, language_);
+  QString piece =
+      keyword.isEmpty() ? QString() : keyword + QLatin1Char(' ') + QString::number(index) + QLatin1Char(' ');
+  QTextCursor cursor(codeEdit_->document());
+  cursor.setPosition(codeEdit_->textCursor().selectionStart());
+  // Right after a word or a number the piece would join it ("100pencolor").
+  if (!piece.isEmpty() && !cursor.atBlockStart() && !codeEdit_->document()->characterAt(cursor.position() - 1).isSpace())
+    piece.prepend(QLatin1Char(' '));
+  cursor.insertText(piece);
+  // The next letter typed follows the piece.
+  codeEdit_->setTextCursor(cursor);
+  codeEdit_->setFocus();
+}
+
+// --------------------------------------------------------------------- run
+
+void MainWindow::CreateRunControls() {
+  runControls_ = new RunControls(this);
+  actions_.insert(QStringLiteral("stepAction"), runControls_->StepAction());
+  for (QAction* speed : runControls_->SpeedActions()) actions_.insert(speed->objectName(), speed);
+  watchPanel_ = new WatchPanel(this);
+  addDockWidget(Qt::RightDockWidgetArea, watchPanel_);
+  watchPanel_->hide();
+  actions_.insert(QStringLiteral("watchAction"), watchPanel_->toggleViewAction());
+}
+
+void MainWindow::ConnectRunControls() {
+  runController_ = std::make_unique<RunController>(*interpreter_, *turtle_, *drawingPanel_);
+  codeMarks_ = new CodeMarks(*codeEdit_, *messageView_, codeEdit_);
+  RunController* controller = runController_.get();
+  connect(runControls_->StepAction(), &QAction::triggered, this, &MainWindow::stepProgram);
+  connect(runControls_, &RunControls::SpeedChosen, controller, &RunController::SetSpeed);
+  connect(controller, &RunController::StatementRun, this,
+          [this](const StatementSpan& statement) { codeMarks_->ShowCurrent(interpreter_->Program(), statement.read); });
+  connect(controller, &RunController::StatementReported, this,
+          [this](const StatementSpan& statement) { codeMarks_->Reported(interpreter_->Program(), statement.read); });
+  connect(controller, &RunController::StateShown, this, [this] {
+    ShowRunChanges();
+    ShowWatch();
+  });
+  connect(controller, &RunController::PhaseChanged, this, &MainWindow::UpdateRunActions);
+  connect(controller, &RunController::Finished, this, &MainWindow::FinishRun);
+  connect(watchPanel_, &WatchPanel::Wanted, this, &MainWindow::ShowWatch);
+  connect(this, &MainWindow::LanguageChanged, this, [this](Language language) {
+    runControls_->ApplyLanguage(language);
+    watchPanel_->ApplyLanguage(language);
+    codeMarks_->SetLanguage(language);
+  });
+}
+
+void MainWindow::runProgram() {
+  if (!running_) StartRun();
+  runController_->Run();
+}
+
+void MainWindow::stepProgram() {
+  if (!running_) StartRun();
+  runController_->StepOnce();
+}
+
+void MainWindow::StartRun() {
+  // A run ends the start-up: what it draws must survive the size changes
+  // that the start may still make.
+  startUpLayoutDone_ = true;
+  messageView_->clear();
+  running_ = true;
+  const QString code = CodeText();
+  codeMarks_->BeginRun(code);
+  interpreter_->Start(SplitProgramLines(code));
+  UpdateRunActions();
+}
+
+void MainWindow::FinishRun() {
+  ShowRunChanges();
+  running_ = false;
+  codeMarks_->EndRun();
+  ShowWatch();
+  UpdateRunActions();
+  emit RunFinished();
+  if (exitAfterRun_) FinishExit();
+}
+
+void MainWindow::UpdateRunActions() {
+  // Run goes on with a paused run.
+  actions_.value(QStringLiteral("runAction"))->setEnabled(!running_ || runController_->Paused());
+}
+
+void MainWindow::ShowWatch() { watchPanel_->Show(*turtle_, interpreter_->Variables()); }
+
+void MainWindow::stopProgram() {
+  runController_->Stop();
+  if (waitLoop_) waitLoop_->quit();
+}
+
+void MainWindow::AddMessage(const QString& line) {
+  // During a run the lines are shown a frame at a time: appending to the
+  // message section costs far more than most statements do.
+  if (running_) {
+    pendingMessages_.append(line);
+    codeMarks_->MessageAdded(line);
+  } else {
+    messageView_->appendPlainText(line);
+  }
+}
+
+void MainWindow::ShowRunChanges() {
+  if (!pendingMessages_.isEmpty()) {
+    messageView_->appendPlainText(pendingMessages_.join(QLatin1Char('\n')));
+    pendingMessages_.clear();
+  }
+  drawingPanel_->ShowChanges();
+}
+
+void MainWindow::ProcessPendingEvents() {
+  if (!runController_->FrameDue()) return;
+  ShowRunChanges();
+  QCoreApplication::processEvents();
+}
+
+void MainWindow::Wait(int milliseconds) {
+  ShowRunChanges();
+  if (milliseconds <= 0 || interpreter_->Halted()) return;
+  // The window keeps repainting while the program waits, and Stop ends the
+  // wait at once.
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timer.start(milliseconds);
+  waitLoop_ = &loop;
+  loop.exec();
+  waitLoop_ = nullptr;
+}
+
+// ------------------------------------------------------------------ turtle
+
+void MainWindow::toggleTurtle() {
+  turtle_->SetVisible(!turtle_->Visible());
+  UpdateTurtleCaption();
+  drawingPanel_->ShowChanges();
+}
+
+void MainWindow::drawingPanelResized(QSize size) {
+  turtle_->SetPanelSize(size);
+  // While the window is laid out each size centres the turtle; after that
+  // the drawing stays where it is, also during a run.
+  if (startUpLayoutDone_) return;
+  ResetCanvas();
+  if (startUpLayoutTimer_.isActive()) startUpLayoutTimer_.start();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!startUpLayoutDone_ && !startUpLayoutTimer_.isActive()) startUpLayoutTimer_.start();
+}
+
+void MainWindow::ShowAtStartUp() {
+  const QRect screenArea = screen()->availableGeometry();
+  const QSize designSize = kDesignClientSize + QSize(0, menuBar()->sizeHint().height());
+  startUpGeometry_ = QRect(QPoint(), designSize.boundedTo(screenArea.size()));
+  startUpGeometry_.moveCenter(screenArea.center());
+  // Shown at the design size first, so that a window manager's restore
+  // button brings that size back.
+  setGeometry(startUpGeometry_);
+  showMaximized();
+}
+
+void MainWindow::FinishStartUpLayout() {
+  if (isMaximized() && geometry() == startUpGeometry_) {
+    // Without a window manager nobody acts on the maximise request: the
+    // window takes the screen itself, and that size change is one of the
+    // start too.
+    setGeometry(screen()->availableGeometry());
+    startUpLayoutTimer_.start();
+    return;
+  }
+  startUpLayoutDone_ = true;
+}
+
+void MainWindow::showCanvasCoordinates(QPoint point) {
+  if (!interpreter_->Halted()) return;
+  coordXLabel_->setText(QStringLiteral("X: %1").arg(point.x()));
+  coordYLabel_->setText(QStringLiteral("Y: %1").arg(point.y()));
+}
+
+// ---------------------------------------------------- picture and printing
+
+void MainWindow::savePicture() {
+  const QString path =
+      dialogs_.GetSaveFileName(this, {kPictureFilter, QStringLiteral("jpg"), QStringLiteral("Telvaro1")});
+  if (path.isEmpty()) return;
+  QString error;
+  if (!SaveJpeg(turtle_->VisiblePart(), path, &error))
+    dialogs_.Error(this, CannotWriteFileError().In(language_).arg(path, error));
+}
+
+void MainWindow::printDrawing() {
+  const std::unique_ptr<QPrinter> printer = dialogs_.DefaultPrinter();
+  if (!printer) {
+    dialogs_.Error(this, NoPrinterError().In(language_));
+    return;
+  }
+  if (!PrintDrawing(*printer, turtle_->Canvas(), logicalDpiX())) dialogs_.Error(this, PrintFailedError().In(language_));
+}
+
+// -------------------------------------------------------------- help, exit
+
+void MainWindow::showCommandSystem() {
+  if (!helpWindow_) return;
+  helpWindow_->ShowHelp(language_);
+  activateWindow();
+}
+
+void MainWindow::showCommandHelp() {
+  if (!helpWindow_) return;
+  helpWindow_->ShowHelp(language_, FindCommand(WordAtCursor(codeEdit_->textCursor())));
+  activateWindow();
+}
+
+void MainWindow::showAbout() {
+  if (!aboutWindow_) return;
+  aboutWindow_->ShowAbout();
+  // Without a window manager nothing else gives the keyboard back.
+  activateWindow();
+}
+
+void MainWindow::showMusicEditor() {
+  if (!musicEditor_) return;
+  musicEditor_->exec();
+  activateWindow();
+}
+
+bool MainWindow::ConfirmExit() {
+  const SaveOutcome saved = SaveChanges(true);
+  if (saved == SaveOutcome::Failed) return false;
+  if (saved == SaveOutcome::Proceed) currentFileName_.clear();
+  return dialogs_.Ask(this, ExitQuestion().In(language_), DialogKind::Confirmation,
+                      QMessageBox::Ok | QMessageBox::Cancel,
+                      {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (exiting_) {
+    DiscardRecoveryCopy();
+    event->accept();
+    return;
+  }
+  if (!ConfirmExit()) {
+    event->ignore();
+    return;
+  }
+  if (running_) {
+    // The run goes on to its end (or Stop); the window closes after it. A
+    // paced or paused run could take all day: it stops, once this close
+    // has been turned down.
+    exitAfterRun_ = true;
+    if (!runController_->AtFullSpeed()) QTimer::singleShot(0, this, &MainWindow::stopProgram);
+    event->ignore();
+    return;
+  }
+  exiting_ = true;
+  DiscardRecoveryCopy();
+  event->accept();
+}
+
+void MainWindow::FinishExit() {
+  exiting_ = true;
+  close();
+}
+
+}  // namespace telvaro

@@ -1,0 +1,240 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+
+#include "interpreter/engine_host.h"
+#include "music/music_port.h"
+#include "shell/common/captions.h"
+#include "shell/common/qt_translations.h"
+
+class QAction;
+class QDialog;
+class QEventLoop;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSplitter;
+class QToolBar;
+
+namespace telvaro {
+
+class DialogProvider;
+class DrawingPanel;
+class Interpreter;
+class ColorButton;
+class AboutWindow;
+class CodeMarks;
+class RunController;
+class RunControls;
+class WatchPanel;
+class KeyboardLayoutBackend;
+class RecoveryWriter;
+class KeyboardLayoutSwitcher;
+class HelpWindow;
+class Turtle;
+
+// What the save step leaves to its caller.
+enum class SaveOutcome {
+  Proceed,    // saved, nothing to save, or the user declined to save
+  Cancelled,  // the user cancelled the save dialog
+  Failed,     // the file could not be written (already reported)
+};
+
+// The main window: code section, message section, drawing panel with the
+// palette bar, menus and tool bars. It is the engine's host while a program
+// runs: between statements it repaints what changed, at most about 60 times
+// a second, and lets Stop and menu commands through.
+class MainWindow : public QMainWindow, public EngineHost {
+  Q_OBJECT
+
+ public:
+  static constexpr int kPaletteButtons = 16;
+
+  explicit MainWindow(DialogProvider& dialogs, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The about window that the Help menu shows again.
+  void SetAboutWindow(AboutWindow* aboutWindow) { aboutWindow_ = aboutWindow; }
+  // The help window of Command system and of F1 in the code section.
+  void SetHelpWindow(HelpWindow* helpWindow) { helpWindow_ = helpWindow; }
+  // The melody player that music statements use; silent until one is set.
+  void SetMusicPort(MusicPort& port) { music_ = &port; }
+  // The music editor that the tool button shows.
+  void SetMusicEditor(QDialog* musicEditor) { musicEditor_ = musicEditor; }
+
+  Interpreter& GetInterpreter() { return *interpreter_; }
+  RunController& GetRunController() { return *runController_; }
+  CodeMarks& GetCodeMarks() { return *codeMarks_; }
+  WatchPanel* watchPanel() const { return watchPanel_; }
+  Turtle& GetTurtle() { return *turtle_; }
+  QPlainTextEdit* codeEdit() const { return codeEdit_; }
+  QPlainTextEdit* messageView() const { return messageView_; }
+  DrawingPanel* drawingPanel() const { return drawingPanel_; }
+  ColorButton* paletteButton(int index) const { return colorButtons_[index]; }
+  QAction* Action(const QString& name) const { return actions_.value(name); }
+  QLabel* coordXLabel() const { return coordXLabel_; }
+  QLabel* coordYLabel() const { return coordYLabel_; }
+
+  // Shows the window maximised; restored, it has the design size, centred on
+  // the screen.
+  void ShowAtStartUp();
+  // True once the window is shown and its size has settled: from then on a
+  // size change keeps the drawing.
+  bool StartUpLayoutDone() const { return startUpLayoutDone_; }
+  // At start-up: when the last session left unsaved work behind, asks the
+  // pupil whether to restore it.
+  void OfferRecoveryCopy();
+  // Opens a program file named on the command line, with the save question
+  // as for Open; a relative path counts from the working folder.
+  void OpenProgramFile(const QString& path);
+
+  const QString& CurrentFileName() const { return currentFileName_; }
+  bool CodeSaved() const { return codeSaved_; }
+  bool Running() const { return running_; }
+  // The code section's text, line breaks as "\n", exactly as typed.
+  QString CodeText() const;
+
+  void ApplyLanguage(Language language);
+  SaveOutcome SaveChanges(bool ask);
+  void InsertPenColorCommand(int index);
+
+  // EngineHost.
+  void AddMessage(const QString& line) override;
+  void ProcessPendingEvents() override;
+  Language UiLanguage() const override { return language_; }
+  void Wait(int milliseconds) override;
+  MusicPort& Music() override { return *music_; }
+
+ public slots:
+  // File menu.
+  void newProgram();
+  void openProgram();
+  void saveProgram();
+  void saveProgramAs();
+  void exitProgram();
+  void printDrawing();
+  void savePicture();
+  // Edit menu and the code section's context menu.
+  void undoEdit();
+  void copySelection();
+  void cutSelection();
+  void pasteClipboard();
+  void deleteSelection();
+  void selectAllCode();
+  // Edit menu: the program's command words in one language's spelling.
+  void showProgramInAzerbaijani();
+  void showProgramInRussian();
+  void showProgramInEnglish();
+  // Run menu and tool bar.
+  void runProgram();
+  // F10: one statement, then the run pauses.
+  void stepProgram();
+  void stopProgram();
+  void toggleTurtle();
+  // Languages.
+  void useAzerbaijani();
+  void useRussian();
+  void useEnglish();
+  // Help menu.
+  void showCommandSystem();
+  // F1: the help at the section of the command under the caret.
+  void showCommandHelp();
+  void showAbout();
+  // Tool bar.
+  void showMusicEditor();
+
+ signals:
+  // After every language switch; other windows follow it.
+  void LanguageChanged(Language language);
+  void RunFinished();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  QWidget* CreateToolBars();
+  QWidget* CreateCodePanel();
+  QWidget* CreateGraphicsPanel();
+  QWidget* CreatePalettePanel();
+  void ColourPaletteButtons();
+
+  void SetCaption(const char* control, CaptionTarget target, const QString& text);
+  void UpdateTurtleCaption();
+  void SwitchLanguage(Language language);
+  void SetTitle(const QString& path);
+  void EmptyCodeAndMessages();
+  void ResetCanvas();
+  QString AskSavePath();
+  bool WriteProgram(const QString& path);
+  bool ConfirmExit();
+  void drawingPanelResized(QSize size);
+  void FinishStartUpLayout();
+  void LoadProgram(const QString& path);
+  void WriteRecoveryCopy();
+  void DiscardRecoveryCopy();
+  void showCanvasCoordinates(QPoint point);
+  void codeChanged();
+  void FinishExit();
+  void CreateRunControls();
+  void ConnectRunControls();
+  void StartRun();
+  void FinishRun();
+  void UpdateRunActions();
+  void ShowWatch();
+  // Shows the drawing and the messages of a run so far.
+  void ShowRunChanges();
+
+  DialogProvider& dialogs_;
+  std::unique_ptr<Turtle> turtle_;
+  std::unique_ptr<Interpreter> interpreter_;
+  std::unique_ptr<KeyboardLayoutBackend> layoutBackend_;
+  std::unique_ptr<KeyboardLayoutSwitcher> keyboardLayout_;
+  std::unique_ptr<RecoveryWriter> recovery_;
+  // Runs from the first unsaved change until the recovery copy is written.
+  QTimer recoveryTimer_;
+  SilentMusicPort silentMusic_;
+  MusicPort* music_ = &silentMusic_;
+  AboutWindow* aboutWindow_ = nullptr;
+  QDialog* musicEditor_ = nullptr;
+  HelpWindow* helpWindow_ = nullptr;
+
+  QHash<QString, QAction*> actions_;
+  QPlainTextEdit* codeEdit_ = nullptr;
+  QPlainTextEdit* messageView_ = nullptr;
+  QMenu* codeContextMenu_ = nullptr;
+  DrawingPanel* drawingPanel_ = nullptr;
+  QLabel* coordXLabel_ = nullptr;
+  QLabel* coordYLabel_ = nullptr;
+  ColorButton* colorButtons_[kPaletteButtons] = {};
+
+  Language language_ = Language::Azerbaijani;
+  QtTranslations qtTranslations_;
+  QString currentFileName_;
+  bool codeSaved_ = true;
+  QString lastSaveName_ = QStringLiteral("Telvaro1");
+  // Size changes until this runs out are the window being laid out; each
+  // one starts it again.
+  QTimer startUpLayoutTimer_;
+  bool startUpLayoutDone_ = false;
+  QRect startUpGeometry_;
+
+  bool running_ = false;
+  QStringList pendingMessages_;
+  std::unique_ptr<RunController> runController_;
+  RunControls* runControls_ = nullptr;
+  CodeMarks* codeMarks_ = nullptr;
+  WatchPanel* watchPanel_ = nullptr;
+  QEventLoop* waitLoop_ = nullptr;
+  // Yes to the exit question during a run: the window closes when it ends.
+  bool exitAfterRun_ = false;
+  bool exiting_ = false;
+};
+
+}  // namespace telvaro

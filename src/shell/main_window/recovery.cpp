@@ -1,0 +1,112 @@
+#include "shell/main_window/recovery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include "files/checked_file.h"
+
+namespace telvaro {
+
+namespace {
+
+const QByteArray kHeader = QByteArrayLiteral("Telvaro recovery copy 1\n");
+
+}  // namespace
+
+QString RecoveryFilePath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/telvaro/recovery/unsaved-program");
+}
+
+QByteArray EncodeRecoveryCopy(const RecoveredProgram& program) {
+  return kHeader + program.programPath.toUtf8().toPercentEncoding() + '\n' + program.text.toUtf8();
+}
+
+std::optional<RecoveredProgram> DecodeRecoveryCopy(const QByteArray& bytes) {
+  if (!bytes.startsWith(kHeader)) return std::nullopt;
+  const qsizetype pathEnd = bytes.indexOf('\n', kHeader.size());
+  if (pathEnd < 0) return std::nullopt;
+  RecoveredProgram program;
+  program.programPath =
+      QString::fromUtf8(QByteArray::fromPercentEncoding(bytes.mid(kHeader.size(), pathEnd - kHeader.size())));
+  program.text = QString::fromUtf8(bytes.mid(pathEnd + 1));
+  return program;
+}
+
+std::optional<RecoveredProgram> ReadRecoveryCopy(const QString& path) {
+  const QFileInfo copy(path);
+  if (!copy.exists()) return std::nullopt;
+  QString error;
+  const std::optional<QByteArray> bytes = ReadRegularFile(path, &error);
+  if (!bytes) return std::nullopt;
+  std::optional<RecoveredProgram> program = DecodeRecoveryCopy(*bytes);
+  if (!program) return std::nullopt;
+  if (!program->programPath.isEmpty()) {
+    const QFileInfo saved(program->programPath);
+    // Saved after the copy was written: the file holds the newer work.
+    if (saved.exists() && saved.lastModified() >= copy.lastModified()) return std::nullopt;
+  }
+  return program;
+}
+
+RecoveryWriter::RecoveryWriter(QString path) : path_(std::move(path)), worker_([this] { Run(); }) {}
+
+RecoveryWriter::~RecoveryWriter() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  worker_.join();
+}
+
+void RecoveryWriter::Write(RecoveredProgram program) { Submit(Request::Write, std::move(program)); }
+
+void RecoveryWriter::Remove() { Submit(Request::Remove, {}); }
+
+void RecoveryWriter::Submit(Request request, RecoveredProgram program) {
+  {
+    const std::lock_guard lock(mutex_);
+    pending_ = request;
+    pendingProgram_ = std::move(program);
+  }
+  wake_.notify_one();
+}
+
+void RecoveryWriter::Flush() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return pending_ == Request::None && !busy_; });
+}
+
+void RecoveryWriter::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return pending_ != Request::None || stopping_; });
+    if (pending_ == Request::None) return;
+    const Request request = std::exchange(pending_, Request::None);
+    const RecoveredProgram program = std::move(pendingProgram_);
+    busy_ = true;
+    lock.unlock();
+    Carry(request, program);
+    lock.lock();
+    busy_ = false;
+    idle_.notify_all();
+  }
+}
+
+void RecoveryWriter::Carry(Request request, const RecoveredProgram& program) const {
+  if (request == Request::Remove) {
+    QFile::remove(path_);
+    return;
+  }
+  // Nothing to tell the pupil: the program itself is still in the window,
+  // and the next change tries again.
+  QString error;
+  if (!QDir().mkpath(QFileInfo(path_).path()) || !WriteFileChecked(path_, EncodeRecoveryCopy(program), &error))
+    qWarning("Telvaro: cannot write the recovery copy %s: %s", qPrintable(path_), qPrintable(error));
+}
+
+}  // namespace telvaro

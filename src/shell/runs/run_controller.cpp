@@ -1,0 +1,292 @@
+#include "shell/runs/run_controller.h"
+
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+#include "shell/drawing_panel/drawing_panel.h"
+#include "turtle/turtle.h"
+
+namespace telvaro {
+namespace {
+
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+// Repaint and event processing during a full-speed stretch: about the
+// display's rate.
+constexpr milliseconds kFramePeriod{16};
+
+// Pens wider than this are drawn this wide, as the turtle draws them.
+constexpr int kWidestPen = 3 * kCanvasSize;
+
+// The turtle picture's angle for a heading, as the turtle turns it.
+// The turtle before a statement, to show the statement from there.
+struct TurtleBefore {
+  QPoint point;
+  QPoint cursor;
+  long double angle;
+  bool visible;
+  bool penDown;
+  QPen pen;
+
+  explicit TurtleBefore(const Turtle& turtle)
+      : point(turtle.TurtlePoint()),
+        cursor(turtle.CanvasCursor()),
+        angle(turtle.PictureAngle()),
+        visible(turtle.Visible()),
+        penDown(turtle.PenDown()),
+        pen(turtle.PenColor(), std::min(turtle.PenWidth(), kWidestPen), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) {}
+};
+
+Glide MakeGlide(const TurtleBefore& before, const Turtle& after, Command command, QRect changed) {
+  Glide glide;
+  glide.from = before.point;
+  glide.to = after.TurtlePoint();
+  glide.fromAngle = before.angle;
+  glide.toAngle = after.PictureAngle();
+  glide.visibleBefore = before.visible;
+  glide.visibleAfter = after.Visible();
+  glide.changed = changed;
+  switch (command) {
+    case Command::kForward:
+    case Command::kBackward:
+      glide.kind = Glide::Kind::Move;
+      if (before.penDown) {
+        glide.pen = before.pen;
+        glide.lineFrom = before.cursor;
+      }
+      break;
+    case Command::kRight:
+    case Command::kLeft: {
+      glide.kind = Glide::Kind::Turn;
+      // Whole turns beyond the first look the same and would only spin the
+      // picture too fast to follow.
+      const long double turn = glide.toAngle - glide.fromAngle;
+      if (std::fabs(turn) > 360) {
+        long double rest = std::fmod(turn, 360.0L);
+        if (rest == 0) rest = turn > 0 ? 360 : -360;
+        glide.toAngle = glide.fromAngle + rest;
+      }
+      break;
+    }
+    default: break;
+  }
+  return glide;
+}
+
+}  // namespace
+
+RunController::RunController(Interpreter& interpreter, Turtle& turtle, DrawingPanel& panel, QObject* parent)
+    : QObject(parent),
+      interpreter_(interpreter),
+      turtle_(turtle),
+      panel_(panel),
+      view_(new GlideView(panel)),
+      clock_([] { return std::chrono::steady_clock::now(); }) {
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, &RunController::Tick);
+}
+
+RunController::~RunController() = default;
+
+void RunController::SetPhase(Phase phase) {
+  if (phase_ == phase) return;
+  phase_ = phase;
+  emit PhaseChanged();
+}
+
+void RunController::SetSpeed(RunSpeed speed) {
+  if (speed_ == speed) return;
+  speed_ = speed;
+  // A full-speed stretch notices the change by itself.
+  if (phase_ != Phase::Paced) return;
+  if (speed == RunSpeed::StepByStep) {
+    SetPhase(Phase::Paused);
+  } else if (speed == RunSpeed::Full) {
+    nextDue_ = clock_();
+  } else {
+    // A faster speed takes effect at once, a slower one from the next slot.
+    nextDue_ = std::min(nextDue_, slotStart_ + Period(speed));
+    if (view_->Active()) glideTime_ = std::min(glideTime_, GlideTime(speed));
+  }
+  Schedule();
+}
+
+void RunController::Run() {
+  if (inStatement_ || phase_ == Phase::FullSpeed || phase_ == Phase::Paced) return;
+  switch (speed_) {
+    case RunSpeed::Full: RunAtFullSpeed(); break;
+    case RunSpeed::StepByStep: StepOnce(); break;
+    default: StartPacing(); break;
+  }
+}
+
+void RunController::StepOnce() {
+  if (inStatement_) return;
+  if (phase_ == Phase::FullSpeed) {
+    pauseRequested_ = true;
+    return;
+  }
+  EndGlide();
+  SetPhase(Phase::Paused);
+  if (RunStatement(GlideTime(speed_))) Schedule();
+}
+
+void RunController::Stop() {
+  interpreter_.Stop();
+  // A statement under way or a full-speed stretch ends the run itself.
+  if (inStatement_ || phase_ == Phase::FullSpeed || phase_ == Phase::Idle) return;
+  Finish();
+}
+
+void RunController::RunAtFullSpeed() {
+  EndGlide();
+  timer_.stop();
+  pauseRequested_ = false;
+  SetPhase(Phase::FullSpeed);
+  ticker_ = std::make_unique<FrameTicker>(kFramePeriod);
+  bool more = true;
+  while (speed_ == RunSpeed::Full && !pauseRequested_ && (more = interpreter_.Step()))
+    if (interpreter_.LastStatement()->reported) emit StatementReported(*interpreter_.LastStatement());
+  ticker_.reset();
+  if (!more) {
+    Finish();
+    return;
+  }
+  // Slowed down or paused: from here the drawing is shown statement by
+  // statement, beginning with what the stretch drew.
+  const QRect changed = turtle_.TakeDirtyRect();
+  panel_.update(changed.translated(DrawingPanel::kCanvasOrigin));
+  panel_.ShowChanges();
+  emit StateShown();
+  if (const std::optional<StatementSpan>& last = interpreter_.LastStatement()) emit StatementRun(*last);
+  if (pauseRequested_ || speed_ == RunSpeed::StepByStep)
+    SetPhase(Phase::Paused);
+  else
+    StartPacing();
+}
+
+void RunController::StartPacing() {
+  SetPhase(Phase::Paced);
+  // The statement that a Step showed finishes its glide first.
+  nextDue_ = view_->Active() ? glideStart_ + glideTime_ : clock_();
+  Tick();
+}
+
+void RunController::Tick() {
+  if (inStatement_ || phase_ == Phase::Idle || phase_ == Phase::FullSpeed) return;
+  const TimePoint now = clock_();
+  if (view_->Active()) {
+    if (now >= glideStart_ + glideTime_)
+      EndGlide();
+    else
+      view_->SetProgress(std::chrono::duration<double>(now - glideStart_) / glideTime_);
+  }
+  if (phase_ == Phase::Paced && now >= nextDue_) {
+    if (speed_ == RunSpeed::Full) {
+      RunAtFullSpeed();
+      return;
+    }
+    const Duration period = Period(speed_);
+    // Slots keep to their schedule, so that a run of n statements takes n
+    // periods; after a long pause (a wait) the schedule starts afresh.
+    slotStart_ = now - nextDue_ > period ? now : nextDue_;
+    // A glide cut short by a faster speed shows its end first.
+    EndGlide();
+    if (!RunStatement(GlideTime(speed_))) return;
+    nextDue_ = slotStart_ + period;
+    // A statement that took long itself (a wait) still gets its glide and
+    // the rest of a slot after it.
+    const TimePoint glideEnd = glideStart_ + glideTime_;
+    if (nextDue_ < glideEnd) nextDue_ = glideEnd + (period - glideTime_);
+  }
+  Schedule();
+}
+
+bool RunController::RunStatement(Duration glideTime) {
+  const QRect visible = VisibleCanvas();
+  before_ = turtle_.Canvas().copy(visible);
+  const TurtleBefore turtleBefore(turtle_);
+  inStatement_ = true;
+  const bool ran = interpreter_.Step();
+  inStatement_ = false;
+  if (!ran) {
+    Finish();
+    return false;
+  }
+  const StatementSpan statement = *interpreter_.LastStatement();
+  if (statement.reported) emit StatementReported(statement);
+  // Stopped during its wait, or an error that ends the run.
+  if (interpreter_.Halted() || interpreter_.Failed()) {
+    Finish();
+    return false;
+  }
+  emit StatementRun(statement);
+  changed_ = turtle_.TakeDirtyRect();
+  glideStart_ = clock_();
+  glideTime_ = glideTime;
+  view_->Begin(MakeGlide(turtleBefore, turtle_, statement.command, changed_), before_, visible.topLeft());
+  return true;
+}
+
+void RunController::EndGlide() {
+  if (!view_->Active()) return;
+  view_->End();
+  before_ = QImage();
+  panel_.update(changed_.translated(DrawingPanel::kCanvasOrigin));
+  panel_.ShowChanges();
+  emit StateShown();
+}
+
+void RunController::Finish() {
+  timer_.stop();
+  // After Stop or an error the next step unwinds the run without running
+  // anything.
+  if (interpreter_.Running()) interpreter_.Step();
+  EndGlide();
+  SetPhase(Phase::Idle);
+  emit Finished();
+}
+
+void RunController::Schedule() {
+  if (phase_ == Phase::Idle || phase_ == Phase::FullSpeed) {
+    timer_.stop();
+    return;
+  }
+  const TimePoint now = clock_();
+  TimePoint next = TimePoint::max();
+  if (view_->Active()) next = std::min(now + timing_.frame, glideStart_ + glideTime_);
+  if (phase_ == Phase::Paced) next = std::min(next, nextDue_);
+  if (next == TimePoint::max()) {
+    timer_.stop();
+    return;
+  }
+  // Rounded up: a timer that fires a little early would find nothing due.
+  const auto wait = std::chrono::ceil<milliseconds>(std::max(next - now, Duration::zero()));
+  timer_.start(wait);
+}
+
+RunController::Duration RunController::Period(RunSpeed speed) const {
+  switch (speed) {
+    case RunSpeed::Fast: return timing_.fast;
+    case RunSpeed::Slow: return timing_.slow;
+    case RunSpeed::VerySlow: return timing_.verySlow;
+    case RunSpeed::Full:
+    case RunSpeed::StepByStep: break;
+  }
+  return timing_.step;
+}
+
+RunController::Duration RunController::GlideTime(RunSpeed speed) const {
+  if (speed == RunSpeed::Full || speed == RunSpeed::StepByStep) return timing_.step;
+  return duration_cast<Duration>(Period(speed) * kGlideShare);
+}
+
+QRect RunController::VisibleCanvas() const {
+  return panel_.contentsRect().translated(-DrawingPanel::kCanvasOrigin) & QRect(0, 0, kCanvasSize, kCanvasSize);
+}
+
+}  // namespace telvaro
