@@ -17,6 +17,9 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <array>
+
+#include "interpreter/language.h"
 #include "music/midi_file.h"
 #include "music/playback.h"
 #include "music/recording.h"
@@ -37,6 +40,54 @@ constexpr int kQuarter = 4;
 constexpr int kSixteenth = 7;
 constexpr auto kOk = QMessageBox::Ok;
 constexpr auto kCancel = QMessageBox::Cancel;
+
+// The computer key of every note, named by its place on a US keyboard, and
+// the label the symbols button puts on the note's piano key: white keys on
+// the letter rows, black keys on the row above each.
+struct PcKey {
+  Qt::Key key;
+  int note;
+  const char* label;
+  bool black;
+};
+constexpr PcKey kPcKeys[] = {
+    {Qt::Key_Q, 48, "q", false},           {Qt::Key_2, 49, "2", true},       {Qt::Key_W, 50, "w", false},
+    {Qt::Key_3, 51, "3", true},            {Qt::Key_E, 52, "e", false},      {Qt::Key_R, 53, "r", false},
+    {Qt::Key_5, 54, "5", true},            {Qt::Key_T, 55, "t", false},      {Qt::Key_6, 56, "6", true},
+    {Qt::Key_Y, 57, "y", false},           {Qt::Key_7, 58, "7", true},       {Qt::Key_U, 59, "u", false},
+    {Qt::Key_I, 60, "i", false},           {Qt::Key_9, 61, "9", true},       {Qt::Key_O, 62, "o", false},
+    {Qt::Key_0, 63, "0", true},            {Qt::Key_P, 64, "p", false},      {Qt::Key_BracketLeft, 65, "[", false},
+    {Qt::Key_Equal, 66, "=", true},        {Qt::Key_BracketRight, 67, "]", false}, {Qt::Key_A, 68, "a", true},
+    {Qt::Key_Z, 69, "z", false},           {Qt::Key_S, 70, "s", true},       {Qt::Key_X, 71, "x", false},
+    {Qt::Key_C, 72, "c", false},           {Qt::Key_F, 73, "f", true},       {Qt::Key_V, 74, "v", false},
+    {Qt::Key_G, 75, "g", true},            {Qt::Key_B, 76, "b", false},      {Qt::Key_N, 77, "n", false},
+    {Qt::Key_J, 78, "j", true},            {Qt::Key_M, 79, "m", false},      {Qt::Key_K, 80, "k", true},
+    {Qt::Key_Comma, 81, ",", false},       {Qt::Key_L, 82, "l", true},       {Qt::Key_Period, 83, ".", false},
+};
+
+// The window's title and captions as the pupil reads them, in Azerbaijani,
+// Russian and English; the symbols button's two texts come last.
+struct ShownCaption {
+  const char* control;  // object name; null: the window's title
+  std::array<const char*, kLanguageCount> texts;
+};
+constexpr ShownCaption kCaptions[] = {
+    {nullptr, {"Musiqi redaktoru", "Музыкальный редактор", "Music editor"}},
+    {"pauseKey", {"Pauza", "Пауза", "Pause"}},
+    {"noteSectionLabel", {"Not bölümü", "Область нот", "Note section"}},
+    {"volumeLabel", {"Səsin yüksəkliyi", "Громкость", "Volume bar"}},
+    {"playLabel", {"Başla", "Старт", "Start"}},
+    {"stopLabel", {"Dur", "Стоп", "Stop"}},
+    {"rateLabel", {"Melodiyanın sürəti", "Скорость мелодии", "Melody speed"}},
+    {"savedMelodiesLabel", {"Yadda saxlanılmış melodiyalar", "Сохраненные мелодии", "Saved melodies"}},
+    {"melodyNameLabel", {"Melodiyanın adı", "Название мелодии", "Melody name"}},
+    {"openMelodyButton", {"Melodiyanı aç", "Открыть мелодию", "Open melody"}},
+    {"saveMelodyButton", {"Yadda saxla", "Сохранить мелодию", "Save melody"}},
+    {"deleteMelodyButton", {"Melodiyanı sil", "Удалить мелодию", "Delete melody"}},
+};
+constexpr std::array<const char*, kLanguageCount> kHideSymbols{"Simvolları gizlə", "Скрывать символы", "Hide symbols"};
+constexpr std::array<const char*, kLanguageCount> kShowSymbols{"Simvolları göstər", "Отобразить символы",
+                                                               "Show symbols"};
 
 // The fake dialogs, also keeping the kind and the buttons of each question.
 class EditorDialogs : public FakeDialogs {
@@ -119,22 +170,27 @@ class MusicEditorTest : public ::testing::Test {
     }
   }
   QStringList Captions() const {
-    QStringList texts{window->windowTitle()};
-    for (const MusicCaption& row : MusicEditorCaptions()) {
-      if (QLatin1StringView(row.control) == QLatin1StringView(kMusicEditorObjectName)) continue;
+    QStringList texts;
+    for (const ShownCaption& row : kCaptions) {
+      if (!row.control) {
+        texts.append(window->windowTitle());
+        continue;
+      }
       const QString name = QLatin1StringView(row.control);
       if (auto* label = window->findChild<QLabel*>(name))
         texts.append(label->text());
+      else if (auto* button = window->findChild<QAbstractButton*>(name))
+        texts.append(button->text());
       else
-        texts.append(window->findChild<QAbstractButton*>(name)->text());
+        texts.append(QStringLiteral("<no control %1>").arg(name));
     }
     texts.append(window->symbolsButton()->text());
     return texts;
   }
-  static QStringList Expected(Language language, const Trilingual& symbolsCaption) {
+  static QStringList Expected(Language language, const std::array<const char*, kLanguageCount>& symbolsCaption) {
     QStringList texts;
-    for (const MusicCaption& row : MusicEditorCaptions()) texts.append(row.text.In(language));
-    texts.append(symbolsCaption.In(language));
+    for (const ShownCaption& row : kCaptions) texts.append(QString::fromUtf8(row.texts[LanguageIndex(language)]));
+    texts.append(QString::fromUtf8(symbolsCaption[LanguageIndex(language)]));
     return texts;
   }
   static QString AccessibleName(QObject* object) {
@@ -217,14 +273,20 @@ TEST_F(MusicEditorTest, EveryPianoKeyHasItsKeyOnAUsKeyboard) {
   window->rateBar()->setValue(240);
   SetDuration(kSixteenth);
   QString expected;
-  for (const PianoKey& key : PianoKeys()) {
-    Key(key.pcKey);
+  for (const PcKey& key : kPcKeys) {
+    Key(key.key);
     expected += QStringLiteral("%1r7").arg(key.note);
   }
   AwaitQuiet();
   EXPECT_EQ(window->Melody(), expected);
   EXPECT_EQ(window->Symbols(), QString(36, QLatin1Char('s')));
   EXPECT_EQ(Focus(), window->pianoKey(83));
+  // The keys between and beside them play nothing.
+  for (Qt::Key key : {Qt::Key_1, Qt::Key_4, Qt::Key_8, Qt::Key_Minus, Qt::Key_D, Qt::Key_H, Qt::Key_Semicolon,
+                      Qt::Key_Apostrophe, Qt::Key_Slash})
+    Key(key);
+  AwaitQuiet();
+  EXPECT_EQ(window->Melody(), expected);
 }
 
 TEST_F(MusicEditorTest, SpaceAndThePauseKeyEnterRests) {
@@ -737,17 +799,17 @@ TEST_F(MusicEditorTest, ExportWritesTheMelodyAsAMidiFile) {
 TEST_F(MusicEditorTest, LanguageSwitchAndBackRestoresEveryCaption) {
   WriteMelody(QStringLiteral("Ode.tlm"), "");
   Refresh();
-  EXPECT_EQ(Captions(), Expected(Language::Azerbaijani, ShowSymbolsCaption()));
+  EXPECT_EQ(Captions(), Expected(Language::Azerbaijani, kShowSymbols));
   window->ApplyLanguage(Language::Russian);
-  EXPECT_EQ(Captions(), Expected(Language::Russian, ShowSymbolsCaption()));
+  EXPECT_EQ(Captions(), Expected(Language::Russian, kShowSymbols));
   window->symbolsButton()->click();
   window->ApplyLanguage(Language::English);
-  EXPECT_EQ(Captions(), Expected(Language::English, HideSymbolsCaption()));
+  EXPECT_EQ(Captions(), Expected(Language::English, kHideSymbols));
   EXPECT_EQ(window->symbolsButton()->text(), QStringLiteral("Hide symbols"));
   EXPECT_EQ(window->exportMelodyAction()->text(), QStringLiteral("Export as MIDI file…"));
   window->symbolsButton()->click();
   window->ApplyLanguage(Language::Azerbaijani);
-  EXPECT_EQ(Captions(), Expected(Language::Azerbaijani, ShowSymbolsCaption()));
+  EXPECT_EQ(Captions(), Expected(Language::Azerbaijani, kShowSymbols));
 
   // Notices follow the language, quoted names too.
   window->ApplyLanguage(Language::Russian);
@@ -773,9 +835,13 @@ TEST_F(MusicEditorTest, TheSymbolsButtonLabelsTheKeysWithTheirComputerKeys) {
   EXPECT_EQ(window->pianoKey(61)->ForeColor(), QColor(Qt::white));
   EXPECT_EQ(window->pianoKey(65)->text(), QStringLiteral("["));
   EXPECT_EQ(window->pianoKey(83)->text(), QStringLiteral("."));
+  for (const PcKey& key : kPcKeys) {
+    EXPECT_EQ(window->pianoKey(key.note)->text(), QLatin1StringView(key.label)) << key.note;
+    EXPECT_EQ(window->pianoKey(key.note)->ForeColor(), key.black ? QColor(Qt::white) : QColor(Qt::black)) << key.note;
+  }
   window->symbolsButton()->click();
   EXPECT_EQ(window->symbolsButton()->text(), QStringLiteral("Simvolları göstər"));
-  for (const PianoKey& key : PianoKeys()) EXPECT_TRUE(window->pianoKey(key.note)->text().isEmpty()) << key.note;
+  for (const PcKey& key : kPcKeys) EXPECT_TRUE(window->pianoKey(key.note)->text().isEmpty()) << key.note;
 }
 
 TEST_F(MusicEditorTest, ScreenReadersGetPitchesCaptionsAndTheMelody) {
