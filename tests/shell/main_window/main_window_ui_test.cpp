@@ -1,6 +1,7 @@
 // Captions, languages, the palette bar, the turtle item, the coordinate
 // display and the editing commands of the main window.
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -15,10 +16,12 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <string_view>
 
-#include "shell/common/captions.h"
+#include "interpreter/language.h"
 #include "shell/common/color_button.h"
 #include "shell/drawing_panel/drawing_panel.h"
 #include "shell/shell_fixture.h"
@@ -30,23 +33,86 @@ namespace {
 
 using UiTest = ShellTest;
 
-// What a caption row's control shows now, read from the control itself.
-QString Shown(const MainWindow& form, const char* control, CaptionTarget target) {
-  const QString name = QLatin1StringView(control);
-  switch (target) {
-    case CaptionTarget::MenuTitle: {
+// What a control of the window is captioned with.
+enum class Shows { MenuTitle, ItemText, Hint, Label };
+
+struct ShownCaption {
+  const char* control;  // object name
+  Shows what;
+  std::array<const char*, kLanguageCount> texts;  // Azerbaijani, Russian, English
+};
+
+// Every caption and hint of the main window that follows the language, as
+// the pupil reads it. The Run menu's turtle item is apart: its text depends
+// on the turtle.
+constexpr ShownCaption kCaptions[] = {
+    {"fileMenu", Shows::MenuTitle, {"Fayl", "Файл", "File"}},
+    {"newAction", Shows::ItemText, {"Yeni proqram", "Новая программа", "New program"}},
+    {"openAction", Shows::ItemText, {"Aç", "Открыть", "Open"}},
+    {"saveAction", Shows::ItemText, {"Saxla", "Сохранить", "Save"}},
+    {"saveAsAction", Shows::ItemText, {"Saxla...kimi", "Сохранить как", "Save as"}},
+    {"printAction", Shows::ItemText, {"Çap et", "Печать", "Print"}},
+    {"savePictureAction", Shows::ItemText, {"Şəkil kimi saxla", "Сохранить как рисунок", "Save as picture"}},
+    {"exitAction", Shows::ItemText, {"Çıxış", "Выход", "Exit"}},
+    {"editMenu", Shows::MenuTitle, {"Düzənləmə", "Редактировать", "Edit"}},
+    {"undoAction", Shows::ItemText, {"Geri al", "Отменить", "Undo"}},
+    {"copyAction", Shows::ItemText, {"Köçür", "Копировать", "Copy"}},
+    {"cutAction", Shows::ItemText, {"Kəs", "Вырезать", "Cut"}},
+    {"pasteAction", Shows::ItemText, {"Yapışdır", "Вставить", "Paste"}},
+    {"deleteAction", Shows::ItemText, {"Uzaqlaşdır", "Удалить", "Delete"}},
+    {"selectAllAction", Shows::ItemText, {"Hamısını seç", "Выбрать все", "Select all"}},
+    {"showProgramMenu", Shows::MenuTitle, {"Proqramı bu dildə göstər", "Показать программу на языке", "Show program in"}},
+    {"showProgramAzerbaijaniAction", Shows::ItemText, {"Azərbaycanca", "Азербайджанский", "Azerbaijani"}},
+    {"showProgramRussianAction", Shows::ItemText, {"Rusca", "Русский", "Russian"}},
+    {"showProgramEnglishAction", Shows::ItemText, {"İngiliscə", "Английский", "English"}},
+    {"contextUndoAction", Shows::ItemText, {"Geri al", "Отменить", "Undo"}},
+    {"contextCopyAction", Shows::ItemText, {"Köçür", "Копировать", "Copy"}},
+    {"contextCutAction", Shows::ItemText, {"Kəs", "Вырезать", "Cut"}},
+    {"contextPasteAction", Shows::ItemText, {"Yapışdır", "Вставить", "Paste"}},
+    {"contextDeleteAction", Shows::ItemText, {"Uzaqlaşdır", "Удалить", "Delete"}},
+    {"contextSelectAllAction", Shows::ItemText, {"Hamısını seç", "Выбрать все", "Select all"}},
+    {"runMenu", Shows::MenuTitle, {"Çalışdırma", "Выполнить", "Run"}},
+    {"runAction", Shows::ItemText, {"Çalışdır", "Старт", "Start"}},
+    {"stopAction", Shows::ItemText, {"Dur", "Стоп", "Stop"}},
+    {"optionsMenu", Shows::MenuTitle, {"Seçənəklər", "Настройки", "Options"}},
+    {"languageMenu", Shows::MenuTitle, {"Dil seçimi", "Выбрать язык", "Choose language"}},
+    {"azerbaijaniAction", Shows::ItemText, {"Azərbaycanca", "Азербайджанский", "Azerbaijani"}},
+    {"russianAction", Shows::ItemText, {"Rusca", "Русский", "Russian"}},
+    {"englishAction", Shows::ItemText, {"İngiliscə", "Английский", "English"}},
+    {"helpMenu", Shows::MenuTitle, {"Yardım", "Помощь", "Help"}},
+    {"commandSystemAction", Shows::ItemText, {"Komandalar sistemi", "Система команд", "Command system"}},
+    {"aboutAction", Shows::ItemText, {"Proqram haqqında", "О программе", "About program"}},
+    {"newButton", Shows::Hint, {"Yeni proqram", "Новая программа", "New program"}},
+    {"openButton", Shows::Hint, {"Aç", "Открыть", "Open"}},
+    {"saveButton", Shows::Hint, {"Saxla", "Сохранить", "Save"}},
+    {"copyButton", Shows::Hint, {"Köçür", "Копировать", "Copy"}},
+    {"cutButton", Shows::Hint, {"Kəs", "Вырезать", "Cut"}},
+    {"pasteButton", Shows::Hint, {"Yapışdır", "Вставить", "Paste"}},
+    {"runButton", Shows::Hint, {"Çalışdır", "Старт", "Start"}},
+    {"stopButton", Shows::Hint, {"Dur", "Стоп", "Stop"}},
+    {"musicEditorButton", Shows::Hint, {"Musiqi redaktoru", "Музыкальный редактор", "Music editor"}},
+    {"codeLabel", Shows::Label, {"Kod bölümü", "Область кода", "Code section"}},
+    {"messageLabel", Shows::Label, {"Mesaj bölümü", "Область сообщений", "Message section"}},
+    {"graphicsLabel", Shows::Label, {"Qrafika bölümü", "Область графики", "Graphisc section"}},
+};
+
+// What a control shows now, read from the control itself.
+QString Shown(const MainWindow& form, const ShownCaption& row) {
+  const QString name = QLatin1StringView(row.control);
+  switch (row.what) {
+    case Shows::MenuTitle: {
       const auto* menu = form.findChild<QMenu*>(name);
       return menu ? menu->title() : QStringLiteral("<no menu>");
     }
-    case CaptionTarget::ActionText: {
+    case Shows::ItemText: {
       const auto* action = form.findChild<QAction*>(name);
       return action ? action->text() : QStringLiteral("<no action>");
     }
-    case CaptionTarget::Hint: {
+    case Shows::Hint: {
       const auto* button = form.findChild<QToolButton*>(name);
       return button ? button->toolTip() : QStringLiteral("<no button>");
     }
-    case CaptionTarget::Label: {
+    case Shows::Label: {
       const auto* label = form.findChild<QLabel*>(name);
       return label ? label->text() : QStringLiteral("<no label>");
     }
@@ -55,11 +121,8 @@ QString Shown(const MainWindow& form, const char* control, CaptionTarget target)
 }
 
 void ExpectLanguage(const MainWindow& form, Language language) {
-  for (const CaptionRow& row : MainWindowCaptions())
-    for (const char* control : row.controls) {
-      if (!control) continue;
-      EXPECT_EQ(Shown(form, control, row.target), row.text.In(language)) << control;
-    }
+  for (const ShownCaption& row : kCaptions)
+    EXPECT_EQ(Shown(form, row), QString::fromUtf8(row.texts[LanguageIndex(language)])) << row.control;
 }
 
 QString TurtleItem(const MainWindow& form) { return form.Action(QStringLiteral("turtleAction"))->text(); }
@@ -265,6 +328,86 @@ TEST_F(UiTest, MenusAndContextMenuListTheirItemsInOrder) {
   EXPECT_EQ(names("speedMenu"), QStringList({"fullSpeedAction", "fastSpeedAction", "slowSpeedAction", "verySlowSpeedAction", "stepByStepAction"}));
   EXPECT_EQ(names("optionsMenu"), QStringList({"languageMenu"}));
   EXPECT_EQ(names("languageMenu"), QStringList({"azerbaijaniAction", "russianAction", "englishAction"}));
+}
+
+// The items of the menu bar's menus and of the code section's context menu,
+// submenus included, separators left out.
+QList<QAction*> MenuItems(const MainWindow& form) {
+  QList<QAction*> items;
+  const std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+      if (action->isSeparator()) continue;
+      items.append(action);
+      if (action->menu()) walk(action->menu()->actions());
+    }
+  };
+  walk(form.menuBar()->actions());
+  walk(form.findChild<QMenu*>(QStringLiteral("codeContextMenu"))->actions());
+  return items;
+}
+
+QString ItemName(const QAction* item) { return item->menu() ? item->menu()->objectName() : item->objectName(); }
+
+// Whether the item's trigger reaches a command: a listener besides the menus
+// and tool buttons that show the item and its group of choices, which all
+// listen to it. QObject keeps the count of listeners to its subclasses; a
+// pointer to the member asks it of any action.
+bool LeadsToACommand(const QAction* item) {
+  struct Asking : QObject {
+    using QObject::receivers;
+  };
+  constexpr auto receivers = &Asking::receivers;
+  int showing = item->actionGroup() ? 1 : 0;
+  for (const QObject* shown : item->associatedObjects())
+    if (qobject_cast<const QMenu*>(shown) || qobject_cast<const QMenuBar*>(shown) ||
+        qobject_cast<const QAbstractButton*>(shown))
+      ++showing;
+  return (item->*receivers)(SIGNAL(triggered(bool))) > showing;
+}
+
+// What a screen reader announces for each entry of `menu`.
+QStringList AccessibleNames(QMenu* menu) {
+  QStringList names;
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
+  if (!face) return {QStringLiteral("<not accessible>")};
+  for (int i = 0; i < face->childCount(); ++i) names.append(face->child(i)->text(QAccessible::Name));
+  return names;
+}
+
+// Whatever a language adds or renames, no item of a menu is left without a
+// caption, none keeps another language's caption, and each leads to a
+// command.
+TEST_F(UiTest, EveryMenuItemIsCaptionedInEachLanguageAndLeadsToItsCommand) {
+  const QList<QAction*> items = MenuItems(*form);
+  ASSERT_FALSE(items.isEmpty());
+  // The languages are chosen through the Options menu's own items.
+  const QList<QAction*> languageItems = form->findChild<QMenu*>(QStringLiteral("languageMenu"))->actions();
+  ASSERT_EQ(languageItems.size(), qsizetype(kLanguageCount));
+  std::vector<QStringList> captions(std::size_t(items.size()));
+  for (Language language : kLanguages) {
+    languageItems[qsizetype(LanguageIndex(language))]->trigger();
+    ASSERT_EQ(form->UiLanguage(), language);
+    for (qsizetype i = 0; i < items.size(); ++i) captions[std::size_t(i)].append(items[i]->text());
+    for (QMenu* menu : form->findChildren<QMenu*>()) {
+      QStringList expected;
+      for (const QAction* action : menu->actions()) expected.append(action->isSeparator() ? QString() : action->text());
+      EXPECT_EQ(AccessibleNames(menu), expected) << menu->objectName().toStdString();
+    }
+  }
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const QAction* item = items[i];
+    const QString name = ItemName(item);
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_FALSE(name.isEmpty());
+    const QStringList& texts = captions[std::size_t(i)];
+    for (const QString& text : texts) EXPECT_FALSE(text.trimmed().isEmpty());
+    QStringList distinct = texts;
+    distinct.removeDuplicates();
+    EXPECT_EQ(distinct, texts) << "a caption stays in another language";
+    if (item->menu()) continue;
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(LeadsToACommand(item)) << "the item leads nowhere";
+  }
 }
 
 TEST_F(UiTest, ToolBarPicturesAreThere) {
