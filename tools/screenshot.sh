@@ -23,7 +23,7 @@ out=$1
 mkdir -p "$out"
 
 if [ -z "${TELVARO_SCREENSHOT_INNER:-}" ] && [ "$binary" = "$default_binary" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_TESTS=OFF >/dev/null
   cmake --build "$root/build" --target telvaro >/dev/null
 fi
 
