@@ -42,7 +42,7 @@ if [ ! -s "$base" ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends mmdebstrap >/dev/null
   fi
   say "making the base root (once; kept in $base)"
-  if ! mmdebstrap --quiet --variant=apt --include=git,ca-certificates bookworm "$base.part" >"$work/mmdebstrap.log" 2>&1; then
+  if ! mmdebstrap --quiet --format=tar --variant=apt --include=git,ca-certificates bookworm "$base.part" >"$work/mmdebstrap.log" 2>&1; then
     say "FAILED: mmdebstrap"
     tail -n 30 "$work/mmdebstrap.log"
     rm -f "$base.part"
