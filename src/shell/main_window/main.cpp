@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
   // Once the window is on the screen: the work a crash left behind first,
   // then the program the desktop was asked to open (a double-clicked file).
   QTimer::singleShot(0, &mainWindow, [&mainWindow] {
-    mainWindow.OfferRecoveryCopy();
+    mainWindow.document().OfferRecoveryCopy();
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1) mainWindow.OpenProgramFile(arguments.at(1));
+    if (arguments.size() > 1) mainWindow.document().OpenFile(arguments.at(1));
   });
   return app.exec();
 }

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -16,7 +15,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -41,8 +39,7 @@
 #include "shell/common/keyboard_layout.h"
 #include "shell/drawing_panel/printing.h"
 #include "shell/code_section/program_translation.h"
-#include "shell/main_window/program_files.h"
-#include "shell/main_window/recovery.h"
+#include "shell/main_window/program_document.h"
 #include "shell/runs/run_controller.h"
 #include "shell/runs/run_controls.h"
 #include "shell/runs/watch_panel.h"
@@ -58,8 +55,6 @@ namespace telvaro {
 
 namespace {
 
-const QString kTitle = QStringLiteral("Telvaro");
-const QString kProgramFilter = QStringLiteral("Telvaro file (*.tlv)");
 const QString kPictureFilter = QStringLiteral("Jpg file (*.jpg)");
 
 // The main window's client area below the menu bar, as designed.
@@ -67,8 +62,6 @@ constexpr QSize kDesignClientSize{794, 592};
 // How long after being shown, and after each size change of that time, the
 // window may still be laid out by the platform or the window manager.
 constexpr std::chrono::milliseconds kStartUpLayoutTime{500};
-// The most typing a crash or a killed process can lose.
-constexpr std::chrono::milliseconds kRecoveryDelay{2000};
 
 constexpr int kToolBarHeight = 40;
 constexpr QSize kToolBarButtonSize{39, 40};
@@ -213,12 +206,8 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), turtle_(std::make_unique<Turtle>()) {
   InitShellResources();
   interpreter_ = std::make_unique<Interpreter>(*turtle_, static_cast<EngineHost&>(*this));
-  recovery_ = std::make_unique<RecoveryWriter>(RecoveryFilePath());
-  recoveryTimer_.setSingleShot(true);
-  recoveryTimer_.setInterval(kRecoveryDelay);
-  connect(&recoveryTimer_, &QTimer::timeout, this, &MainWindow::WriteRecoveryCopy);
   setObjectName(QStringLiteral("mainWindow"));
-  setWindowTitle(kTitle);
+  setWindowTitle(ProgramDocument::TitleFor(QString()));
   setWindowIcon(QIcon(QStringLiteral(":/icons/telvaro.png")));
   QFont windowFont = font();
   windowFont.setPixelSize(11);
@@ -246,6 +235,15 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
   splitter->setSizes({kLeftPanelWidth, width() - kLeftPanelWidth - kSplitterWidth});
+
+  document_ = std::make_unique<ProgramDocument>(*codeEdit_, dialogs_, *this);
+  connect(document_.get(), &ProgramDocument::TitleChanged, this, &QWidget::setWindowTitle);
+  connect(document_.get(), &ProgramDocument::Emptied, this, [this] {
+    messageView_->clear();
+    ResetCanvas();
+  });
+  connect(document_.get(), &ProgramDocument::Loading, this, &MainWindow::ResetCanvas);
+  connect(this, &MainWindow::LanguageChanged, document_.get(), &ProgramDocument::SetLanguage);
 
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
@@ -365,7 +363,6 @@ QWidget* MainWindow::CreateCodePanel() {
   codeEdit_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(codeEdit_, &QWidget::customContextMenuRequested, this,
           [this](QPoint pos) { codeContextMenu_->exec(codeEdit_->viewport()->mapToGlobal(pos)); });
-  connect(codeEdit_, &QPlainTextEdit::textChanged, this, &MainWindow::codeChanged);
   new QShortcut(QKeySequence(Qt::Key_F1), codeEdit_, this, &MainWindow::showCommandHelp, Qt::WidgetShortcut);
   layout->addWidget(codeEdit_, 1);
   layout->addWidget(SectionLabel("messageLabel", codePanel));
@@ -487,154 +484,15 @@ void MainWindow::useEnglish() { SwitchLanguage(Language::English); }
 
 // ------------------------------------------------------------------- files
 
-QString MainWindow::CodeText() const {
-  // The raw text keeps no-break spaces; both kinds of separator are line
-  // breaks of the code section.
-  QString text = codeEdit_->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  return text;
-}
-
-void MainWindow::codeChanged() {
-  codeSaved_ = false;
-  // Not restarted by every key: a pupil who types on and on still has a
-  // copy at most this old.
-  if (!recoveryTimer_.isActive()) recoveryTimer_.start();
-}
-
-void MainWindow::WriteRecoveryCopy() {
-  // The text is taken here; encoding and writing it happen on the writer's
-  // thread.
-  if (!codeSaved_) recovery_->Write({currentFileName_, CodeText()});
-}
-
-void MainWindow::DiscardRecoveryCopy() {
-  recoveryTimer_.stop();
-  recovery_->Remove();
-}
-
-void MainWindow::OfferRecoveryCopy() {
-  const std::optional<RecoveredProgram> copy = ReadRecoveryCopy(recovery_->Path());
-  const bool restore =
-      copy && dialogs_.Ask(this, RestoreQuestion().In(language_), DialogKind::Confirmation,
-                           QMessageBox::Ok | QMessageBox::Cancel,
-                           {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
-  if (!restore) {
-    DiscardRecoveryCopy();
-    return;
-  }
-  // Restored, the text is unsaved work again, and its copy stays until it
-  // is saved.
-  currentFileName_ = copy->programPath;
-  SetTitle(currentFileName_);
-  codeEdit_->setPlainText(copy->text);
-}
-
-void MainWindow::SetTitle(const QString& path) {
-  setWindowTitle(path.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + path);
-}
-
-void MainWindow::EmptyCodeAndMessages() {
-  {
-    // Emptying is no edit of the program.
-    const QSignalBlocker blocker(codeEdit_);
-    codeEdit_->clear();
-  }
-  messageView_->clear();
-}
-
 void MainWindow::ResetCanvas() {
   turtle_->ResetCanvas();
   drawingPanel_->ShowAll();
 }
 
-QString MainWindow::AskSavePath() {
-  const QString path = dialogs_.GetSaveFileName(this, {kProgramFilter, QStringLiteral("tlv"), lastSaveName_});
-  if (!path.isEmpty()) lastSaveName_ = path;
-  return path;
-}
-
-bool MainWindow::WriteProgram(const QString& path) {
-  QString error;
-  if (!WriteProgramFile(path, CodeText(), &error)) {
-    dialogs_.Error(this, CannotWriteFileError().In(language_).arg(path, error));
-    return false;
-  }
-  currentFileName_ = path;
-  codeSaved_ = true;
-  DiscardRecoveryCopy();
-  SetTitle(path);
-  return true;
-}
-
-SaveOutcome MainWindow::SaveChanges(bool ask) {
-  if (codeSaved_) return SaveOutcome::Proceed;
-  bool yes = true;
-  if (ask) {
-    yes = dialogs_.Ask(this, SaveQuestion().In(language_), DialogKind::Confirmation,
-                       QMessageBox::Ok | QMessageBox::Cancel,
-                       {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
-  }
-  if (yes) {
-    const QString path = currentFileName_.isEmpty() ? AskSavePath() : currentFileName_;
-    if (path.isEmpty()) return SaveOutcome::Cancelled;
-    return WriteProgram(path) ? SaveOutcome::Proceed : SaveOutcome::Failed;
-  }
-  // Declined: the unsaved text is dropped at once, and the empty program
-  // left behind holds nothing to lose.
-  EmptyCodeAndMessages();
-  ResetCanvas();
-  codeSaved_ = true;
-  DiscardRecoveryCopy();
-  QCoreApplication::processEvents();
-  return SaveOutcome::Proceed;
-}
-
-void MainWindow::newProgram() {
-  if (SaveChanges(true) != SaveOutcome::Proceed) return;
-  currentFileName_.clear();
-  EmptyCodeAndMessages();
-  ResetCanvas();
-  SetTitle(QString());
-  DiscardRecoveryCopy();
-}
-
-void MainWindow::openProgram() {
-  if (SaveChanges(true) != SaveOutcome::Proceed) return;
-  const QString path = dialogs_.GetOpenFileName(this, {kProgramFilter, QStringLiteral("tlv"), QString()});
-  if (!path.isEmpty()) LoadProgram(path);
-}
-
-void MainWindow::OpenProgramFile(const QString& path) {
-  if (SaveChanges(true) != SaveOutcome::Proceed) return;
-  LoadProgram(QFileInfo(path).absoluteFilePath());
-}
-
-void MainWindow::LoadProgram(const QString& path) {
-  QString text;
-  QString error;
-  // Read before anything changes, so a file that cannot be read leaves the
-  // canvas, the program and its name as they were.
-  if (!ReadProgramFile(path, &text, &error)) {
-    dialogs_.Error(this, CannotReadFileError().In(language_).arg(path, error));
-    return;
-  }
-  ResetCanvas();
-  currentFileName_ = path;
-  codeEdit_->setPlainText(text);
-  SetTitle(path);
-  codeSaved_ = true;
-  DiscardRecoveryCopy();
-}
-
-void MainWindow::saveProgram() { SaveChanges(false); }
-
-void MainWindow::saveProgramAs() {
-  const QString path = AskSavePath();
-  if (!path.isEmpty()) WriteProgram(path);
-}
-
+void MainWindow::newProgram() { document_->New(); }
+void MainWindow::openProgram() { document_->Open(); }
+void MainWindow::saveProgram() { document_->Save(); }
+void MainWindow::saveProgramAs() { document_->SaveAs(); }
 void MainWindow::exitProgram() { close(); }
 
 // ----------------------------------------------------------------- editing
@@ -720,7 +578,7 @@ void MainWindow::StartRun() {
   startUpLayoutDone_ = true;
   messageView_->clear();
   running_ = true;
-  const QString code = CodeText();
+  const QString code = document_->Text();
   codeMarks_->BeginRun(code);
   interpreter_->Start(SplitProgramLines(code));
   UpdateRunActions();
@@ -887,9 +745,9 @@ void MainWindow::showMusicEditor() {
 }
 
 bool MainWindow::ConfirmExit() {
-  const SaveOutcome saved = SaveChanges(true);
+  const SaveOutcome saved = document_->SaveChanges(true);
   if (saved == SaveOutcome::Failed) return false;
-  if (saved == SaveOutcome::Proceed) currentFileName_.clear();
+  if (saved == SaveOutcome::Proceed) document_->ForgetFileName();
   return dialogs_.Ask(this, ExitQuestion().In(language_), DialogKind::Confirmation,
                       QMessageBox::Ok | QMessageBox::Cancel,
                       {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
@@ -897,7 +755,7 @@ bool MainWindow::ConfirmExit() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (exiting_) {
-    DiscardRecoveryCopy();
+    document_->DiscardRecoveryCopy();
     event->accept();
     return;
   }
@@ -915,7 +773,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   exiting_ = true;
-  DiscardRecoveryCopy();
+  document_->DiscardRecoveryCopy();
   event->accept();
 }
 

@@ -10,6 +10,7 @@
 #include "music/music_port.h"
 #include "shell/common/captions.h"
 #include "shell/common/qt_translations.h"
+#include "shell/main_window/program_document.h"
 
 class QAction;
 class QDialog;
@@ -32,17 +33,9 @@ class RunController;
 class RunControls;
 class WatchPanel;
 class KeyboardLayoutBackend;
-class RecoveryWriter;
 class KeyboardLayoutSwitcher;
 class HelpWindow;
 class Turtle;
-
-// What the save step leaves to its caller.
-enum class SaveOutcome {
-  Proceed,    // saved, nothing to save, or the user declined to save
-  Cancelled,  // the user cancelled the save dialog
-  Failed,     // the file could not be written (already reported)
-};
 
 // The main window: code section, message section, drawing panel with the
 // palette bar, menus and tool bars. It is the engine's host while a program
@@ -85,21 +78,12 @@ class MainWindow : public QMainWindow, public EngineHost {
   // True once the window is shown and its size has settled: from then on a
   // size change keeps the drawing.
   bool StartUpLayoutDone() const { return startUpLayoutDone_; }
-  // At start-up: when the last session left unsaved work behind, asks the
-  // pupil whether to restore it.
-  void OfferRecoveryCopy();
-  // Opens a program file named on the command line, with the save question
-  // as for Open; a relative path counts from the working folder.
-  void OpenProgramFile(const QString& path);
+  // The program in the code section as a file.
+  ProgramDocument& document() { return *document_; }
 
-  const QString& CurrentFileName() const { return currentFileName_; }
-  bool CodeSaved() const { return codeSaved_; }
   bool Running() const { return running_; }
-  // The code section's text, line breaks as "\n", exactly as typed.
-  QString CodeText() const;
 
   void ApplyLanguage(Language language);
-  SaveOutcome SaveChanges(bool ask);
   void InsertPenColorCommand(int index);
 
   // EngineHost.
@@ -168,19 +152,11 @@ class MainWindow : public QMainWindow, public EngineHost {
   void SetCaption(const char* control, CaptionTarget target, const QString& text);
   void UpdateTurtleCaption();
   void SwitchLanguage(Language language);
-  void SetTitle(const QString& path);
-  void EmptyCodeAndMessages();
   void ResetCanvas();
-  QString AskSavePath();
-  bool WriteProgram(const QString& path);
   bool ConfirmExit();
   void drawingPanelResized(QSize size);
   void FinishStartUpLayout();
-  void LoadProgram(const QString& path);
-  void WriteRecoveryCopy();
-  void DiscardRecoveryCopy();
   void showCanvasCoordinates(QPoint point);
-  void codeChanged();
   void FinishExit();
   void CreateRunControls();
   void ConnectRunControls();
@@ -196,9 +172,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   std::unique_ptr<Interpreter> interpreter_;
   std::unique_ptr<KeyboardLayoutBackend> layoutBackend_;
   std::unique_ptr<KeyboardLayoutSwitcher> keyboardLayout_;
-  std::unique_ptr<RecoveryWriter> recovery_;
-  // Runs from the first unsaved change until the recovery copy is written.
-  QTimer recoveryTimer_;
+  std::unique_ptr<ProgramDocument> document_;
   SilentMusicPort silentMusic_;
   MusicPort* music_ = &silentMusic_;
   AboutWindow* aboutWindow_ = nullptr;
@@ -216,9 +190,6 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   Language language_ = Language::Azerbaijani;
   QtTranslations qtTranslations_;
-  QString currentFileName_;
-  bool codeSaved_ = true;
-  QString lastSaveName_ = QStringLiteral("Telvaro1");
   // Size changes until this runs out are the window being laid out; each
   // one starts it again.
   QTimer startUpLayoutTimer_;

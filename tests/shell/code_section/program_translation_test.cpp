@@ -28,7 +28,7 @@ TEST_F(ProgramTranslationTest, SubmenuRewritesTheCodeAndOneUndoRestoresIt) {
   SetCode(QString::fromUtf8(kAzerbaijani));
   dialogs.saveAnswers.push_back(Path(QStringLiteral("p.tlv")));
   Trigger("saveAsAction");
-  ASSERT_TRUE(form->CodeSaved());
+  ASSERT_TRUE(form->document().Saved());
 
   auto* menu = form->findChild<QMenu*>(QStringLiteral("showProgramMenu"));
   ASSERT_NE(menu, nullptr);
@@ -36,7 +36,7 @@ TEST_F(ProgramTranslationTest, SubmenuRewritesTheCodeAndOneUndoRestoresIt) {
   ASSERT_TRUE(menu->actions().contains(russian));
   russian->trigger();
   EXPECT_EQ(Code(), QString::fromUtf8(kRussian));
-  EXPECT_FALSE(form->CodeSaved());
+  EXPECT_FALSE(form->document().Saved());
 
   Trigger("undoAction");
   EXPECT_EQ(Code(), QString::fromUtf8(kAzerbaijani));
@@ -51,9 +51,9 @@ TEST_F(ProgramTranslationTest, NothingToRespellLeavesTheProgramSaved) {
   SetCode(QStringLiteral("forward 10 write \"вперед\""));
   dialogs.saveAnswers.push_back(Path(QStringLiteral("p.tlv")));
   Trigger("saveAsAction");
-  ASSERT_TRUE(form->CodeSaved());
+  ASSERT_TRUE(form->document().Saved());
   Trigger("showProgramEnglishAction");
-  EXPECT_TRUE(form->CodeSaved());
+  EXPECT_TRUE(form->document().Saved());
   EXPECT_EQ(Code(), QStringLiteral("forward 10 write \"вперед\""));
 }
 

@@ -1,5 +1,5 @@
 // Program files through the main window: the save question and its answers,
-// the title, CodeSaved and the bytes that reach the disk.
+// the title, the saved flag and the bytes that reach the disk.
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -87,9 +87,9 @@ TEST_F(FilesTest, YesWithoutAFileSavesThroughTheDialogThenNewForgetsTheName) {
   EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, QStringLiteral("tlv"));
   EXPECT_EQ(Bytes(path), Utf16File(u"forward 100"));
   EXPECT_EQ(Code(), QString());
-  EXPECT_EQ(form->CurrentFileName(), QString());
+  EXPECT_EQ(form->document().FileName(), QString());
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro"));
-  EXPECT_TRUE(form->CodeSaved());
+  EXPECT_TRUE(form->document().Saved());
 }
 
 TEST_F(FilesTest, SaveNamesTheFileInTheTitleAndTheDialogOffersTheLastName) {
@@ -98,10 +98,10 @@ TEST_F(FilesTest, SaveNamesTheFileInTheTitleAndTheDialogOffersTheLastName) {
   dialogs.saveAnswers = {path};
   Trigger("saveAction");
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + path);
-  EXPECT_EQ(form->CurrentFileName(), path);
-  EXPECT_TRUE(form->CodeSaved());
+  EXPECT_EQ(form->document().FileName(), path);
+  EXPECT_TRUE(form->document().Saved());
   Type(QStringLiteral(" right 2"));
-  EXPECT_FALSE(form->CodeSaved());
+  EXPECT_FALSE(form->document().Saved());
   Trigger("saveAction");  // the file is known: no dialog
   EXPECT_EQ(dialogs.saveRequests.size(), 1u);
   EXPECT_EQ(Bytes(path), Utf16File(u"forward 1 right 2"));
@@ -116,8 +116,8 @@ TEST_F(FilesTest, CancellingTheSaveDialogDuringNewKeepsEverything) {
   dialogs.saveAnswers = {QString()};
   Trigger("newAction");
   EXPECT_EQ(Code(), QStringLiteral("forward 10"));
-  EXPECT_FALSE(form->CodeSaved());
-  EXPECT_EQ(form->CurrentFileName(), QString());
+  EXPECT_FALSE(form->document().Saved());
+  EXPECT_EQ(form->document().FileName(), QString());
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(FilesTest, DecliningDuringOpenAndCancellingTheOpenDialogKeepsTheOldName) 
   dialogs.openAnswers = {QString()};
   Trigger("openAction");
   EXPECT_EQ(Code(), QString());
-  EXPECT_EQ(form->CurrentFileName(), path);
+  EXPECT_EQ(form->document().FileName(), path);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + path);
 }
 
@@ -139,12 +139,12 @@ TEST_F(FilesTest, DecliningDuringOpenAndCancellingTheOpenDialogKeepsTheOldName) 
 TEST_F(FilesTest, AProgramNamedOnTheCommandLineOpensAsWithOpen) {
   const QString square = Path(QStringLiteral("kvadrat.tlv"));
   WriteBytes(square, Utf16File(u"pendown repeat 4 [forward 100 right 90]"));
-  form->OpenProgramFile(square);
+  form->document().OpenFile(square);
   EXPECT_TRUE(dialogs.questions.empty());
   EXPECT_EQ(Code(), QStringLiteral("pendown repeat 4 [forward 100 right 90]"));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + square);
-  EXPECT_EQ(form->CurrentFileName(), square);
-  EXPECT_TRUE(form->CodeSaved());
+  EXPECT_EQ(form->document().FileName(), square);
+  EXPECT_TRUE(form->document().Saved());
 
   // A name relative to the working folder, with unsaved work in the window.
   Type(QStringLiteral("x"));
@@ -153,7 +153,7 @@ TEST_F(FilesTest, AProgramNamedOnTheCommandLineOpensAsWithOpen) {
   const QString workingFolder = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(dir.path()));
   dialogs.askAnswers = {kNo};
-  form->OpenProgramFile(QStringLiteral("other.tlv"));
+  form->document().OpenFile(QStringLiteral("other.tlv"));
   QDir::setCurrent(workingFolder);
   EXPECT_EQ(dialogs.QuestionTexts(), QStringList{QString::fromUtf8("Kodu yadda saxlamaq istəyirsiniz?")});
   ExpectYesNoConfirmation(dialogs.questions[0]);
@@ -161,11 +161,11 @@ TEST_F(FilesTest, AProgramNamedOnTheCommandLineOpensAsWithOpen) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + other);
 
   const QString missing = Path(QStringLiteral("missing.tlv"));
-  form->OpenProgramFile(missing);
+  form->document().OpenFile(missing);
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(missing));
   EXPECT_EQ(Code(), QStringLiteral("home"));
-  EXPECT_EQ(form->CurrentFileName(), other);
+  EXPECT_EQ(form->document().FileName(), other);
 }
 
 TEST_F(FilesTest, SaveWithoutChangesWritesNothingEvenWhenTheFileIsGone) {
@@ -187,7 +187,7 @@ TEST_F(FilesTest, SaveAsWritesAlsoWithoutChanges) {
   dialogs.saveAnswers = {second};
   Trigger("saveAsAction");
   EXPECT_EQ(Bytes(second), Utf16File(u"home"));
-  EXPECT_EQ(form->CurrentFileName(), second);
+  EXPECT_EQ(form->document().FileName(), second);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + second);
 }
 
@@ -236,7 +236,7 @@ TEST_F(FilesTest, OpenReadsUtf8AndLineFeedFilesAndSavesThemAsUtf16WithCrLf) {
     dialogs.openAnswers = {path};
     Trigger("openAction");
     EXPECT_EQ(Code(), c.code);
-    EXPECT_TRUE(form->CodeSaved());
+    EXPECT_TRUE(form->document().Saved());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + path);
     dialogs.saveAnswers = {path};
     Trigger("saveAsAction");
@@ -249,7 +249,7 @@ TEST_F(FilesTest, OpenReadsUtf8AndLineFeedFilesAndSavesThemAsUtf16WithCrLf) {
 TEST_F(FilesTest, OpenResetsTheCanvasAndAnUnreadableFileChangesNothing) {
   Run(QStringLiteral("pendown forward 80"));
   ASSERT_FALSE(CanvasIsWhite(form->GetTurtle()));
-  ASSERT_TRUE(form->CodeSaved() == false);
+  ASSERT_TRUE(form->document().Saved() == false);
   dialogs.askAnswers = {kYes};
   const QString saved = Path(QStringLiteral("kept.tlv"));
   dialogs.saveAnswers = {saved};
@@ -258,7 +258,7 @@ TEST_F(FilesTest, OpenResetsTheCanvasAndAnUnreadableFileChangesNothing) {
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(Path(QStringLiteral("missing.tlv"))));
   EXPECT_FALSE(CanvasIsWhite(form->GetTurtle()));
-  EXPECT_EQ(form->CurrentFileName(), saved);
+  EXPECT_EQ(form->document().FileName(), saved);
 
   const QString other = Path(QStringLiteral("other.tlv"));
   WriteBytes(other, Utf16File(u"home"));
@@ -277,7 +277,7 @@ TEST_F(FilesTest, AFailedWriteIsReportedAndStopsTheCommand) {
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(path));
   EXPECT_EQ(Code(), QStringLiteral("forward 10"));
-  EXPECT_FALSE(form->CodeSaved());
+  EXPECT_FALSE(form->document().Saved());
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro"));
   // The close request ends there too: no exit question.
   dialogs.askAnswers = {kYes};
@@ -321,7 +321,7 @@ TEST_F(FilesTest, AWriteThatFailsHalfwayKeepsTheOldFile) {
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_EQ(Bytes(path), old);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("precious.tlv")});
-  EXPECT_FALSE(form->CodeSaved());
+  EXPECT_FALSE(form->document().Saved());
 }
 
 // The small program of a pupil, changed and saved with Ctrl+S on a disk with
@@ -341,7 +341,7 @@ TEST_F(FilesTest, SaveOnAFullDiskKeepsTheFileSaysWhyAndExitStillAsks) {
   EXPECT_TRUE(dialogs.errors[0].contains(path)) << dialogs.errors[0].toStdString();
   EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("No space left on device"))) << dialogs.errors[0].toStdString();
   EXPECT_EQ(Bytes(path), old);
-  EXPECT_FALSE(form->CodeSaved());
+  EXPECT_FALSE(form->document().Saved());
   // Exit offers the save again; the pupil cancels and the window stays.
   dialogs.askAnswers = {kYes};
   EXPECT_FALSE(form->close());
@@ -364,7 +364,7 @@ TEST_F(FilesTest, OpenReadsOnlyRegularFiles) {
     ASSERT_EQ(dialogs.errors.size(), 1) << path.toStdString();
     EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("not a regular file"))) << dialogs.errors[0].toStdString();
     EXPECT_EQ(Code(), QStringLiteral("forward 10"));
-    EXPECT_EQ(form->CurrentFileName(), Path(QStringLiteral("kept.tlv")));
+    EXPECT_EQ(form->document().FileName(), Path(QStringLiteral("kept.tlv")));
   }
 }
 
@@ -379,7 +379,7 @@ TEST_F(FilesTest, ExitWithUnsavedChangesSavesThenForgetsTheNameButNotTheTitle) {
   for (const FakeDialogs::Question& question : dialogs.questions) ExpectYesNoConfirmation(question);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(Bytes(path), Utf16File(u"forward 10"));
-  EXPECT_EQ(form->CurrentFileName(), QString());
+  EXPECT_EQ(form->document().FileName(), QString());
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + path);
 }
 

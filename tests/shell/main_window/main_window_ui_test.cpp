@@ -228,7 +228,7 @@ TEST_F(UiTest, PaletteButtonInsertsThePenColourStatementOfTheLanguage) {
     QTest::mouseClick(form->paletteButton(4), Qt::LeftButton);
     EXPECT_EQ(Code(), c.code);
     EXPECT_EQ(form->focusWidget(), form->codeEdit());
-    EXPECT_FALSE(form->CodeSaved());
+    EXPECT_FALSE(form->document().Saved());
   }
 }
 

@@ -147,7 +147,7 @@ TEST_F(RecoveryTest, TheNextStartOffersACopyNewerThanItsFileAndRestoresItWithIts
   LeaveCopy({path, QString::fromUtf8("forward 10\nsağa 90")});
 
   dialogs.askAnswers = {kYes};
-  form->OfferRecoveryCopy();
+  form->document().OfferRecoveryCopy();
   ASSERT_EQ(dialogs.questions.size(), 1u);
   const FakeDialogs::Question& question = dialogs.questions[0];
   EXPECT_EQ(question.message,
@@ -157,9 +157,9 @@ TEST_F(RecoveryTest, TheNextStartOffersACopyNewerThanItsFileAndRestoresItWithIts
   EXPECT_EQ(question.captions, (QStringList{QString::fromUtf8("Hə"), QStringLiteral("Yox")}));
 
   EXPECT_EQ(Code(), QString::fromUtf8("forward 10\nsağa 90"));
-  EXPECT_EQ(form->CurrentFileName(), path);
+  EXPECT_EQ(form->document().FileName(), path);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + path);
-  EXPECT_FALSE(form->CodeSaved());
+  EXPECT_FALSE(form->document().Saved());
   // Still unsaved work: the copy stays until the save.
   EXPECT_TRUE(CopyShows(QString::fromUtf8("forward 10\nsağa 90")));
   Trigger("saveAction");
@@ -191,15 +191,15 @@ TEST_F(RecoveryTest, OnlyACopyNewerThanItsFileIsOfferedAndADeclinedOneIsGone) {
       SetModified(path, QFileInfo(RecoveryFilePath()).lastModified().addSecs(-c.fileAgeSeconds));
     }
     if (c.offered) dialogs.askAnswers = {kNo};
-    form->OfferRecoveryCopy();
+    form->document().OfferRecoveryCopy();
     EXPECT_EQ(dialogs.questions.size(), c.offered ? 1u : 0u);
     EXPECT_EQ(Code(), QString());
-    EXPECT_TRUE(form->CodeSaved());
+    EXPECT_TRUE(form->document().Saved());
     EXPECT_TRUE(CopyGone());
   }
   // Anything else in its place is no copy.
   ASSERT_TRUE(WriteFileChecked(RecoveryFilePath(), QByteArray("forward 10"), nullptr));
-  form->OfferRecoveryCopy();
+  form->document().OfferRecoveryCopy();
   EXPECT_TRUE(dialogs.questions.empty());
   EXPECT_TRUE(CopyGone());
 }
@@ -224,10 +224,10 @@ TEST_F(RecoveryTest, WorkOfAKilledTelvaroIsOfferedAtTheNextStart) {
   ASSERT_TRUE(copied);
 
   dialogs.askAnswers = {kYes};
-  form->OfferRecoveryCopy();
+  form->document().OfferRecoveryCopy();
   EXPECT_EQ(dialogs.questions.size(), 1u);
   EXPECT_EQ(Code(), program);
-  EXPECT_FALSE(form->CodeSaved());
+  EXPECT_FALSE(form->document().Saved());
 }
 
 }  // namespace

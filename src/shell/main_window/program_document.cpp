@@ -1,0 +1,181 @@
+#include "shell/main_window/program_document.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+#include "shell/common/captions.h"
+#include "shell/common/dialogs.h"
+#include "shell/main_window/program_files.h"
+#include "shell/main_window/recovery.h"
+
+namespace telvaro {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Telvaro");
+const QString kProgramFilter = QStringLiteral("Telvaro file (*.tlv)");
+
+// The most typing a crash or a killed process can lose.
+constexpr std::chrono::milliseconds kRecoveryDelay{2000};
+
+}  // namespace
+
+ProgramDocument::ProgramDocument(QPlainTextEdit& codeEdit, DialogProvider& dialogs, QWidget& window)
+    : codeEdit_(codeEdit),
+      dialogs_(dialogs),
+      window_(window),
+      recovery_(std::make_unique<RecoveryWriter>(RecoveryFilePath())) {
+  recoveryTimer_.setSingleShot(true);
+  recoveryTimer_.setInterval(kRecoveryDelay);
+  connect(&recoveryTimer_, &QTimer::timeout, this, &ProgramDocument::WriteRecoveryCopy);
+  connect(&codeEdit_, &QPlainTextEdit::textChanged, this, &ProgramDocument::Changed);
+}
+
+ProgramDocument::~ProgramDocument() = default;
+
+QString ProgramDocument::TitleFor(const QString& path) {
+  return path.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + path;
+}
+
+QString ProgramDocument::Text() const {
+  // The raw text keeps no-break spaces; both kinds of separator are line
+  // breaks of the code section.
+  QString text = codeEdit_.document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+  return text;
+}
+
+void ProgramDocument::Changed() {
+  saved_ = false;
+  // Not restarted by every key: a pupil who types on and on still has a
+  // copy at most this old.
+  if (!recoveryTimer_.isActive()) recoveryTimer_.start();
+}
+
+void ProgramDocument::WriteRecoveryCopy() {
+  // The text is taken here; encoding and writing it happen on the writer's
+  // thread.
+  if (!saved_) recovery_->Write({fileName_, Text()});
+}
+
+void ProgramDocument::DiscardRecoveryCopy() {
+  recoveryTimer_.stop();
+  recovery_->Remove();
+}
+
+void ProgramDocument::OfferRecoveryCopy() {
+  const std::optional<RecoveredProgram> copy = ReadRecoveryCopy(recovery_->Path());
+  const bool restore =
+      copy && dialogs_.Ask(&window_, RestoreQuestion().In(language_), DialogKind::Confirmation,
+                           QMessageBox::Ok | QMessageBox::Cancel,
+                           {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
+  if (!restore) {
+    DiscardRecoveryCopy();
+    return;
+  }
+  // Restored, the text is unsaved work again, and its copy stays until it
+  // is saved.
+  fileName_ = copy->programPath;
+  SetTitle(fileName_);
+  codeEdit_.setPlainText(copy->text);
+}
+
+void ProgramDocument::SetTitle(const QString& path) { emit TitleChanged(TitleFor(path)); }
+
+void ProgramDocument::EmptyCode() {
+  {
+    // Emptying is no edit of the program.
+    const QSignalBlocker blocker(&codeEdit_);
+    codeEdit_.clear();
+  }
+  emit Emptied();
+}
+
+QString ProgramDocument::AskSavePath() {
+  const QString path = dialogs_.GetSaveFileName(&window_, {kProgramFilter, QStringLiteral("tlv"), lastSaveName_});
+  if (!path.isEmpty()) lastSaveName_ = path;
+  return path;
+}
+
+bool ProgramDocument::Write(const QString& path) {
+  QString error;
+  if (!WriteProgramFile(path, Text(), &error)) {
+    dialogs_.Error(&window_, CannotWriteFileError().In(language_).arg(path, error));
+    return false;
+  }
+  fileName_ = path;
+  saved_ = true;
+  DiscardRecoveryCopy();
+  SetTitle(path);
+  return true;
+}
+
+SaveOutcome ProgramDocument::SaveChanges(bool ask) {
+  if (saved_) return SaveOutcome::Proceed;
+  bool yes = true;
+  if (ask) {
+    yes = dialogs_.Ask(&window_, SaveQuestion().In(language_), DialogKind::Confirmation,
+                       QMessageBox::Ok | QMessageBox::Cancel,
+                       {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
+  }
+  if (yes) {
+    const QString path = fileName_.isEmpty() ? AskSavePath() : fileName_;
+    if (path.isEmpty()) return SaveOutcome::Cancelled;
+    return Write(path) ? SaveOutcome::Proceed : SaveOutcome::Failed;
+  }
+  // Declined: the unsaved text is dropped at once, and the empty program
+  // left behind holds nothing to lose.
+  EmptyCode();
+  saved_ = true;
+  DiscardRecoveryCopy();
+  QCoreApplication::processEvents();
+  return SaveOutcome::Proceed;
+}
+
+void ProgramDocument::New() {
+  if (SaveChanges(true) != SaveOutcome::Proceed) return;
+  fileName_.clear();
+  EmptyCode();
+  SetTitle(QString());
+  DiscardRecoveryCopy();
+}
+
+void ProgramDocument::Open() {
+  if (SaveChanges(true) != SaveOutcome::Proceed) return;
+  const QString path = dialogs_.GetOpenFileName(&window_, {kProgramFilter, QStringLiteral("tlv"), QString()});
+  if (!path.isEmpty()) Load(path);
+}
+
+void ProgramDocument::OpenFile(const QString& path) {
+  if (SaveChanges(true) != SaveOutcome::Proceed) return;
+  Load(QFileInfo(path).absoluteFilePath());
+}
+
+void ProgramDocument::Load(const QString& path) {
+  QString text;
+  QString error;
+  // Read before anything changes, so a file that cannot be read leaves the
+  // canvas, the program and its name as they were.
+  if (!ReadProgramFile(path, &text, &error)) {
+    dialogs_.Error(&window_, CannotReadFileError().In(language_).arg(path, error));
+    return;
+  }
+  emit Loading();
+  fileName_ = path;
+  codeEdit_.setPlainText(text);
+  SetTitle(path);
+  saved_ = true;
+  DiscardRecoveryCopy();
+}
+
+void ProgramDocument::Save() { SaveChanges(false); }
+
+void ProgramDocument::SaveAs() {
+  const QString path = AskSavePath();
+  if (!path.isEmpty()) Write(path);
+}
+
+}  // namespace telvaro

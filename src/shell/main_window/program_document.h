@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+#include "interpreter/language.h"
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace telvaro {
+
+class DialogProvider;
+class RecoveryWriter;
+
+// What the save step leaves to its caller.
+enum class SaveOutcome {
+  Proceed,    // saved, nothing to save, or the user declined to save
+  Cancelled,  // the user cancelled the save dialog
+  Failed,     // the file could not be written (already reported)
+};
+
+// The program in the code section as a file: its name, whether it is saved,
+// opening and saving it with their questions, and the recovery copy of
+// unsaved work. The window's dialogs belong to `window`.
+class ProgramDocument : public QObject {
+  Q_OBJECT
+
+ public:
+  ProgramDocument(QPlainTextEdit& codeEdit, DialogProvider& dialogs, QWidget& window);
+  ~ProgramDocument() override;
+
+  // The window's title while the program at `path` (empty: none) is open.
+  static QString TitleFor(const QString& path);
+
+  const QString& FileName() const { return fileName_; }
+  bool Saved() const { return saved_; }
+  // The code section's text, line breaks as "\n", exactly as typed.
+  QString Text() const;
+
+  // The language of the questions and error messages.
+  void SetLanguage(Language language) { language_ = language; }
+
+  // Offers to save unsaved changes (`ask`), or saves them at once.
+  SaveOutcome SaveChanges(bool ask);
+  void New();
+  // Asks which file to open.
+  void Open();
+  // Opens a program file named on the command line, with the save question
+  // as for Open; a relative path counts from the working folder.
+  void OpenFile(const QString& path);
+  void Save();
+  void SaveAs();
+  // The exit's save question closes the program: a later Save asks for a
+  // name, although the title still shows the old one.
+  void ForgetFileName() { fileName_.clear(); }
+
+  // At start-up: when the last session left unsaved work behind, asks the
+  // pupil whether to restore it.
+  void OfferRecoveryCopy();
+  void DiscardRecoveryCopy();
+
+ signals:
+  void TitleChanged(const QString& title);
+  // The code section was emptied: the old program's messages and drawing go
+  // with it.
+  void Emptied();
+  // A program file was read and is about to replace the code: the drawing
+  // starts afresh.
+  void Loading();
+
+ private:
+  void Changed();
+  void SetTitle(const QString& path);
+  void EmptyCode();
+  QString AskSavePath();
+  bool Write(const QString& path);
+  void Load(const QString& path);
+  void WriteRecoveryCopy();
+
+  QPlainTextEdit& codeEdit_;
+  DialogProvider& dialogs_;
+  QWidget& window_;
+  Language language_ = Language::Azerbaijani;
+  QString fileName_;
+  bool saved_ = true;
+  QString lastSaveName_ = QStringLiteral("Telvaro1");
+  std::unique_ptr<RecoveryWriter> recovery_;
+  // Runs from the first unsaved change until the recovery copy is written.
+  QTimer recoveryTimer_;
+};
+
+}  // namespace telvaro
