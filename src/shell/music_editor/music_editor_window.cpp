@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHideEvent>
@@ -17,13 +16,11 @@
 #include <QSlider>
 
 #include "music/midi.h"
-#include "music/midi_file.h"
 #include "music/music_port.h"
 #include "music/note_names.h"
 #include "music/symbol_font.h"
 #include "shell/common/captions.h"
 #include "shell/common/color_button.h"
-#include "shell/common/dialogs.h"
 #include "shell/music_editor/music_captions.h"
 
 // The Play and Stop pictures live in the library's resources, which must be
@@ -50,7 +47,6 @@ constexpr int kMelodyListColumns = 3;
 constexpr int kMelodyItemHeight = 22;
 constexpr int kMelodyListPixelSize = 19;
 constexpr int kSymbolListPixelSize = 37;
-const QString kMidiFilter = QStringLiteral("MIDI file (*.mid)");
 
 template <typename Widget>
 Widget* Place(Widget* widget, const char* name, QRect geometry) {
@@ -116,17 +112,11 @@ void FitCaption(QAbstractButton* button) {
   button->setFont(font);
 }
 
-// A name that would put the melody file outside the Music folder.
-bool LeavesMusicFolder(const QString& name) {
-  return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == QLatin1String(".") ||
-         name == QLatin1String("..") || QDir::isAbsolutePath(name);
-}
-
 }  // namespace
 
 MusicEditorWindow::MusicEditorWindow(MidiSink& sink, MusicPort& worker, MusicFolders folders,
                                      DialogProvider& dialogs, QWidget* parent)
-    : QDialog(parent), sink_(sink), worker_(worker), folders_(std::move(folders)), dialogs_(dialogs) {
+    : QDialog(parent), sink_(sink) {
   InitEditorResources();
   setObjectName(QLatin1StringView(kMusicEditorObjectName));
   setModal(true);
@@ -139,8 +129,9 @@ MusicEditorWindow::MusicEditorWindow(MidiSink& sink, MusicPort& worker, MusicFol
   connect(&noteTimer_, &QTimer::timeout, this, &MusicEditorWindow::noteEnded);
 
   BuildControls();
+  shelf_ = std::make_unique<MelodyShelf>(*this, *melodyList_, *nameEdit_, std::move(folders), dialogs, worker);
   ApplyLanguage(Language::Azerbaijani);
-  RefreshMelodyList();
+  shelf_->Refresh();
   symbolView_->setFocus();
   // The window sees every key and click before its controls do.
   qApp->installEventFilter(this);
@@ -334,6 +325,7 @@ void MusicEditorWindow::hideEvent(QHideEvent* event) {
 
 void MusicEditorWindow::ApplyLanguage(Language language) {
   language_ = language;
+  shelf_->SetLanguage(language);
   for (const MusicCaption& row : MusicEditorCaptions()) {
     const QString text = row.text.In(language);
     const QString name = QLatin1StringView(row.control);
@@ -570,115 +562,29 @@ void MusicEditorWindow::ShowKeyLabels(bool show) {
 
 // --------------------------------------------------------- saved melodies
 
-QString MusicEditorWindow::Quoted(const QString& entry, const Trilingual& text) const {
-  return QLatin1Char('"') + entry + QStringLiteral("\" ") + text.In(language_);
-}
-
-void MusicEditorWindow::Notice(const QString& text) {
-  dialogs_.Ask(this, text, DialogKind::Information, QMessageBox::Ok, {OkCaption().In(language_)});
-}
-
-bool MusicEditorWindow::Confirm(const QString& text) {
-  return dialogs_.Ask(this, text, DialogKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel,
-                      {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
-}
-
-QString MusicEditorWindow::SelectedEntry() {
-  const QList<QListWidgetItem*> selected = melodyList_->selectedItems();
-  if (selected.isEmpty()) {
-    Notice(NoMelodySelectedNotice().In(language_));
-    return {};
-  }
-  return selected.constFirst()->text();
-}
-
-void MusicEditorWindow::RefreshMelodyList() {
-  melodyList_->clear();
-  melodyList_->addItems(FillMelodyList(folders_, kMelodyPattern));
-}
-
 void MusicEditorWindow::openMelody() {
   if (!idle_) return;
-  const QString entry = SelectedEntry();
-  if (entry.isEmpty()) return;
-  const std::optional<QString> text = ReadMelodyForEditor(FindMelodyPath(folders_, entry));
-  if (!text) {
-    Notice(NoSuchMelodyNotice().In(language_));
-    return;
-  }
+  const std::optional<QString> text = shelf_->ReadSelected();
+  if (!text) return;
   const bool complete = model_.Load(*text);
   symbolView_->SetSymbols(model_.Symbols());
   MelodyChanged();
-  if (!complete) Notice(NoSuchMelodyNotice().In(language_));
+  if (!complete) shelf_->NoticeNoSuchMelody();
 }
 
 void MusicEditorWindow::saveMelody() {
-  if (idle_) {
-    const QString name = nameEdit_->text();
-    if (LeavesMusicFolder(name)) {
-      Notice(RefusedMelodyNameNotice().In(language_));
-    } else if (EnsureMusicFolder(folders_.writable)) {
-      const QString path = ResolveMelodyPath(folders_.writable, name + kMelodyExtension);
-      if (!MelodyFileExists(path) || Confirm(OverwriteMelodyQuestion().In(language_))) {
-        QString error;
-        if (!WriteMelodyFile(path, model_.Melody(), &error)) {
-          const QString shown = path.isEmpty() ? name + kMelodyExtension : path;
-          dialogs_.Error(this, CannotWriteFileError().In(language_).arg(shown, error));
-          return;
-        }
-        Notice(MelodySavedNotice().In(language_));
-      }
-    }
-  }
-  RefreshMelodyList();
+  if (idle_)
+    shelf_->Save(model_.Melody());
+  else
+    shelf_->Refresh();
 }
 
 void MusicEditorWindow::deleteMelody() {
-  if (!idle_) return;
-  const QString entry = SelectedEntry();
-  if (entry.isEmpty()) return;
-  const QString path = ResolveMelodyPath(folders_.writable, entry);
-  if (MelodyFileExists(path)) {
-    if (Confirm(Quoted(entry, DeleteMelodyQuestion())) && !DeleteMelodyFile(path))
-      Notice(Quoted(entry, DeleteMelodyFailedNotice()));
-  } else if (MelodyFileExists(FindMelodyPath(folders_, entry))) {
-    Notice(Quoted(entry, ReadOnlyMelodyNotice()));
-  } else {
-    Notice(Quoted(entry, MissingMelodyNotice()));
-  }
-  RefreshMelodyList();
+  if (idle_) shelf_->DeleteSelected();
 }
 
-void MusicEditorWindow::testMelody() {
-  const QString entry = SelectedEntry();
-  if (entry.isEmpty()) return;
-  worker_.Play(worker_.MelodyPath(entry), kTestTempo);
-}
-
-// ----------------------------------------------------------------- export
-
-void MusicEditorWindow::exportMelody() { ExportMidi(model_.Melody(), nameEdit_->text()); }
-
-void MusicEditorWindow::exportListed() {
-  const QString entry = SelectedEntry();
-  if (entry.isEmpty()) return;
-  const std::optional<QString> melody = ReadMelodyForPlayback(FindMelodyPath(folders_, entry));
-  if (!melody) {
-    Notice(NoSuchMelodyNotice().In(language_));
-    return;
-  }
-  QString name = entry;
-  if (name.endsWith(kMelodyExtension, Qt::CaseInsensitive)) name.chop(kMelodyExtension.size());
-  ExportMidi(*melody, name);
-}
-
-void MusicEditorWindow::ExportMidi(const QString& melody, const QString& suggestedName) {
-  const QString path =
-      dialogs_.GetSaveFileName(this, {kMidiFilter, QStringLiteral("mid"), suggestedName + QStringLiteral(".mid")});
-  if (path.isEmpty()) return;
-  QString error;
-  if (!WriteMidiFile(path, melody, rateBar_->value(), &error))
-    dialogs_.Error(this, CannotWriteFileError().In(language_).arg(path, error));
-}
+void MusicEditorWindow::testMelody() { shelf_->TestSelected(kTestTempo); }
+void MusicEditorWindow::exportMelody() { shelf_->Export(model_.Melody(), nameEdit_->text(), rateBar_->value()); }
+void MusicEditorWindow::exportListed() { shelf_->ExportSelected(rateBar_->value()); }
 
 }  // namespace telvaro

@@ -13,6 +13,7 @@
 #include "interpreter/language.h"
 #include "music/melody.h"
 #include "music/symbol_view_model.h"
+#include "shell/music_editor/melody_shelf.h"
 #include "shell/music_editor/piano_keys.h"
 #include "shell/music_editor/symbol_view.h"
 
@@ -132,18 +133,8 @@ class MusicEditorWindow : public QDialog {
   void testMelody();
   void exportMelody();
   void exportListed();
-  void ExportMidi(const QString& melody, const QString& suggestedName);
-  void RefreshMelodyList();
-  // The selected list entry; empty (after the notice) when none is.
-  QString SelectedEntry();
-  void Notice(const QString& text);
-  bool Confirm(const QString& text);
-  QString Quoted(const QString& entry, const Trilingual& text) const;
 
   MidiSink& sink_;
-  MusicPort& worker_;
-  MusicFolders folders_;
-  DialogProvider& dialogs_;
   Language language_ = Language::Azerbaijani;
   SymbolViewModel model_;
 
@@ -166,6 +157,7 @@ class MusicEditorWindow : public QDialog {
   QPushButton* deleteButton_ = nullptr;
   QAction* exportMelodyAction_ = nullptr;
   QAction* exportListedAction_ = nullptr;
+  std::unique_ptr<MelodyShelf> shelf_;
 
   bool idle_ = true;
   bool symbolsShown_ = false;
