@@ -32,7 +32,7 @@ reads well as plain text:
     \\x                                   the character x itself
 
 The check (--check) exits with status 1 when a source lacks one of the
-spellings of the keyword table (src/interpreter/program_text.cpp) or one
+spellings of the keyword table (src/interpreter/keywords.cpp) or one
 of its language's message texts (src/interpreter/diagnostics.cpp), when
 the sources differ in their outline (headings, tables, examples), or when
 a help file in data/Data is not what this script writes from its source.
