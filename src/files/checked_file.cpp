@@ -1,7 +1,11 @@
 #include "files/checked_file.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <cerrno>
@@ -41,15 +45,77 @@ bool WriteAll(QFileDevice& file, const QByteArray& bytes, QString* error) {
   return true;
 }
 
-bool WriteInPlace(const QString& path, const QByteArray& bytes, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-    return Fail(error, file.errorString());
-  if (!WriteAll(file, bytes, error)) return false;
-  if (::fsync(file.handle()) != 0 && errno != EINVAL) return Fail(error, qt_error_string(errno));
-  file.close();
-  if (file.error() != QFileDevice::NoError) return Fail(error, file.errorString());
+bool PutAll(int fd, const QByteArray& bytes, QString* error) {
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Fail(error, qt_error_string(n < 0 ? errno : ENOSPC));
+    done += n;
+  }
   return true;
+}
+
+bool Sync(int fd, QString* error) {
+  return ::fsync(fd) == 0 || errno == EINVAL || Fail(error, qt_error_string(errno));
+}
+
+bool CutTo(int fd, off_t size, QString* error) {
+  return ::ftruncate(fd, size) == 0 || Fail(error, qt_error_string(errno));
+}
+
+QString InPlaceCopyPath(const QString& path) {
+  const QByteArray key = QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha1).toHex();
+  return InPlaceCopyFolder() + QLatin1Char('/') + QFileInfo(path).fileName() + QLatin1Char('-') +
+         QString::fromLatin1(key.left(16));
+}
+
+// Rewriting in place is the one write that cannot be undone by renaming, so
+// it goes in an order that leaves whole bytes behind at every step: the old
+// bytes are first copied to the user's data folder, the room for the new
+// length is claimed before any old byte is touched (a full disk stops here),
+// and the file is cut to the new length only after the new bytes are on
+// disk. A failed overwrite puts the old bytes back; a kill during it leaves
+// them whole in the copy.
+bool WriteInPlace(const QString& path, const QByteArray& bytes, QString* error) {
+  if (const int simulated = simulatedWriteErrno.load()) return Fail(error, qt_error_string(simulated));
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return Fail(error, qt_error_string(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return Fail(error, qt_error_string(errno));
+  if (!S_ISREG(info.st_mode)) return Fail(error, NotRegularReason());
+  const std::optional<QByteArray> old = ReadRegularFile(path, error);
+  if (!old) return false;
+
+  const QString copy = InPlaceCopyPath(path);
+  QSaveFile copyFile(copy);
+  if (!QDir().mkpath(InPlaceCopyFolder()) || !copyFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return Fail(error, copyFile.errorString());
+  if (!WriteAll(copyFile, *old, error)) return false;
+  if (!copyFile.commit()) return Fail(error, copyFile.errorString());
+
+  const off_t oldSize = off_t(old->size());
+  const off_t newSize = off_t(bytes.size());
+  if (newSize > oldSize) {
+    if (const int failure = ::posix_fallocate(fd, oldSize, newSize - oldSize)) {
+      // Only the claimed room is given back; no old byte was touched.
+      if (CutTo(fd, oldSize, nullptr)) QFile::remove(copy);
+      return Fail(error, qt_error_string(failure));
+    }
+  }
+  if (PutAll(fd, bytes, error) && Sync(fd, error) && (newSize >= oldSize || CutTo(fd, newSize, error)) &&
+      Sync(fd, error)) {
+    QFile::remove(copy);
+    return true;
+  }
+  // A file system that needs new blocks even to overwrite may refuse this
+  // too; the copy then stays with the old bytes.
+  if (PutAll(fd, *old, nullptr) && CutTo(fd, oldSize, nullptr) && Sync(fd, nullptr)) QFile::remove(copy);
+  return false;
 }
 
 }  // namespace
@@ -119,6 +185,10 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, QString* error, q
     bytes.append(chunk, n);
   }
   return bytes;
+}
+
+QString InPlaceCopyFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/telvaro/in-place");
 }
 
 void SimulateWriteFailureForTesting(int errnoValue) { simulatedWriteErrno.store(errnoValue); }

@@ -15,7 +15,10 @@ namespace telvaro {
 // it, and the temporary file replaces `path` only when all of it is on disk:
 // a failure leaves the old file byte for byte. Where the folder does not let
 // a temporary file be created but `path` itself is writable (a read-only
-// folder of shipped files), `path` is rewritten in place. A path that exists
+// folder of shipped files), `path` is rewritten in place, with the old bytes
+// kept whole in InPlaceCopyFolder() until the new ones are on disk: a full
+// disk leaves the file as it was, and a kill during the overwrite leaves the
+// old bytes in that copy. A path that exists
 // and is not a regular file (a device, a folder, a pipe) is refused. Returns
 // false with the system's reason in `error`.
 bool WriteFileChecked(const QString& path, const QByteArray& bytes, QString* error);
@@ -31,6 +34,10 @@ inline constexpr qint64 kMaxReadBytes = 64 * 1024 * 1024;
 // `error`.
 std::optional<QByteArray> ReadRegularFile(const QString& path, QString* error,
                                           qint64 maxBytes = kMaxReadBytes);
+
+// <user data folder>/telvaro/in-place: where the old bytes of a file
+// rewritten in place wait, named after the file, until the rewrite is done.
+QString InPlaceCopyFolder();
 
 // For tests on machines where no small file system can be mounted: while
 // set to an errno value, every write fails with it after the temporary file

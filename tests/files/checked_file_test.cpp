@@ -56,6 +56,50 @@ TEST(CheckedFile, RewritesInPlaceWhereTheFolderIsReadOnly) {
   EXPECT_FALSE(error.isEmpty());
 }
 
+// The old bytes wait in the user's data folder while a file is rewritten in
+// place; the tests give that folder a place of their own.
+class InPlaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDataHome_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_.path()));
+  }
+  void TearDown() override { qputenv("XDG_DATA_HOME", oldDataHome_); }
+
+  static QStringList LeftCopies() { return QDir(InPlaceCopyFolder()).entryList(QDir::Files | QDir::Hidden); }
+
+ private:
+  QTemporaryDir dataHome_;
+  QByteArray oldDataHome_;
+};
+
+TEST_F(InPlaceTest, ARewriteInPlaceEndsWithExactlyTheNewBytesAndLeavesNoCopy) {
+  const QByteArray old(3000, 'o');
+  for (const QByteArray& bytes : {QByteArray("short"), QByteArray(3000, 's'), QByteArray(9000, 'l'), QByteArray()}) {
+    ReadOnlyFolder folder(QStringLiteral("song.tlm"), old);
+    if (!folder.Ready()) GTEST_SKIP() << "no read-only folder can be made here";
+    QString error;
+    ASSERT_TRUE(WriteFileChecked(folder.File(), bytes, &error)) << bytes.size() << error.toStdString();
+    EXPECT_EQ(FileBytes(folder.File()), bytes) << bytes.size();
+    EXPECT_EQ(LeftCopies(), QStringList()) << bytes.size();
+  }
+}
+
+// The fault: the file was cut before the new bytes were written, so a full
+// disk reported the failure over a file already shortened.
+TEST_F(InPlaceTest, AFullDiskKeepsTheOldFileWholeWhereItIsRewrittenInPlace) {
+  const QByteArray old(3000, 'o');
+  ReadOnlyFolder folder(QStringLiteral("song.tlm"), old, ReadOnlyFolder::Room::Full);
+  if (!folder.Ready()) GTEST_SKIP() << "no read-only folder can be made here";
+  for (const qsizetype size : {qsizetype(5000), qsizetype(200000)}) {
+    QString error;
+    EXPECT_FALSE(WriteFileChecked(folder.File(), QByteArray(size, 'n'), &error)) << size;
+    EXPECT_EQ(error, kNoSpace) << size;
+    EXPECT_EQ(FileBytes(folder.File()), old) << size;
+    EXPECT_EQ(LeftCopies(), QStringList()) << size;
+  }
+}
+
 TEST(CheckedFile, RefusesToWriteOverWhatIsNoRegularFile) {
   QTemporaryDir dir;
   const QString fifo = dir.filePath(QStringLiteral("pipe"));

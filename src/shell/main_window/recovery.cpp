@@ -7,6 +7,7 @@
 #include <QtDebug>
 
 #include "files/checked_file.h"
+#include "shell/main_window/program_files.h"
 
 namespace telvaro {
 
@@ -37,18 +38,19 @@ std::optional<RecoveredProgram> DecodeRecoveryCopy(const QByteArray& bytes) {
 }
 
 std::optional<RecoveredProgram> ReadRecoveryCopy(const QString& path) {
-  const QFileInfo copy(path);
-  if (!copy.exists()) return std::nullopt;
+  if (!QFileInfo::exists(path)) return std::nullopt;
   QString error;
   const std::optional<QByteArray> bytes = ReadRegularFile(path, &error);
   if (!bytes) return std::nullopt;
   std::optional<RecoveredProgram> program = DecodeRecoveryCopy(*bytes);
   if (!program) return std::nullopt;
-  if (!program->programPath.isEmpty()) {
-    const QFileInfo saved(program->programPath);
-    // Saved after the copy was written: the file holds the newer work.
-    if (saved.exists() && saved.lastModified() >= copy.lastModified()) return std::nullopt;
-  }
+  // Only what the file holds tells whether the copy still has work the file
+  // lacks: a file written after the copy may have been cut short by a kill
+  // or a full disk, or rewritten by another program.
+  QString saved;
+  if (!program->programPath.isEmpty() && ReadProgramFile(program->programPath, &saved, &error) &&
+      saved == program->text)
+    return std::nullopt;
   return program;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 
 #include <condition_variable>
@@ -28,7 +27,8 @@ QByteArray EncodeRecoveryCopy(const RecoveredProgram& program);
 std::optional<RecoveredProgram> DecodeRecoveryCopy(const QByteArray& bytes);
 
 // The copy at `path` when it is worth offering: it can be read, and the
-// program file it belongs to is missing or older than it.
+// program file it belongs to is missing, unreadable or holds another text,
+// whenever either was written.
 std::optional<RecoveredProgram> ReadRecoveryCopy(const QString& path);
 
 // Writes and removes the recovery copy at `path` on a thread of its own, so

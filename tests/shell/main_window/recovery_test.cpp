@@ -167,27 +167,35 @@ TEST_F(RecoveryTest, TheNextStartOffersACopyNewerThanItsFileAndRestoresItWithIts
   EXPECT_TRUE(CopyGone());
 }
 
-TEST_F(RecoveryTest, OnlyACopyNewerThanItsFileIsOfferedAndADeclinedOneIsGone) {
+// Times say nothing about which is newer work: a save cut short by a kill or
+// a full disk leaves a file newer than the copy that holds the whole text.
+TEST_F(RecoveryTest, OnlyACopyThatDiffersFromItsFileIsOfferedAndADeclinedOneIsGone) {
   const QString path = Path(QStringLiteral("p.tlv"));
   struct Case {
     const char* name;
     QString programPath;
-    int fileAgeSeconds;  // < 0: the file is newer than the copy; 0: no file
+    std::optional<QByteArray> file;
+    int fileAgeSeconds;  // < 0: the file is newer than the copy
     bool offered;
   };
+  const QByteArray same = Utf16File(QStringLiteral("forward 10\r\nright 90"));
   const Case cases[] = {
-      {"never saved", QString(), 0, true},
-      {"file gone", path, 0, true},
-      {"file older", path, 3600, true},
-      {"file saved after the copy", path, -3600, false},
+      {"never saved", QString(), std::nullopt, 0, true},
+      {"file gone", path, std::nullopt, 0, true},
+      {"file older, other text", path, Utf16File(QStringLiteral("home")), 3600, true},
+      {"file newer, other text", path, Utf16File(QStringLiteral("home")), -3600, true},
+      {"file newer, cut to nothing", path, QByteArray(), -3600, true},
+      {"file newer, cut short", path, same.left(8), -3600, true},
+      {"file saved after the copy", path, same, -3600, false},
+      {"file older, same text", path, same, 3600, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs = FakeDialogs();
     QFile::remove(path);
-    LeaveCopy({c.programPath, QStringLiteral("forward 10")});
-    if (c.fileAgeSeconds != 0) {
-      WriteBytes(path, Utf16File(QStringLiteral("home")));
+    LeaveCopy({c.programPath, QStringLiteral("forward 10\nright 90")});
+    if (c.file) {
+      WriteBytes(path, *c.file);
       SetModified(path, QFileInfo(RecoveryFilePath()).lastModified().addSecs(-c.fileAgeSeconds));
     }
     if (c.offered) dialogs.askAnswers = {kNo};
