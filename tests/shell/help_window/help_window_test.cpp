@@ -21,17 +21,10 @@
 #include "help/rtf_reader.h"
 #include "interpreter/keywords.h"
 #include "shell/help_window/about_window.h"
-#include "shell/common/captions.h"
 #include "shell/shell_fixture.h"
 
 namespace telvaro::testing {
 namespace {
-
-QString Caption(const char* control, Language language) {
-  for (const CaptionRow& row : MainWindowCaptions())
-    if (qstrcmp(row.controls[0], control) == 0) return row.text.In(language);
-  return {};
-}
 
 // One help file per language, each naming its language in its own letters.
 const QByteArray kAzerbaijaniRtf = "{\\rtf1\\ansi {\\b Az\\u601?rbaycan}\\par k\\u246?m\\u601?k}";
@@ -135,21 +128,21 @@ TEST_F(HelpWindowTest, IsAFixedDialogWithOneReadOnlyViewCentredAtEveryShowing) {
 TEST_F(HelpWindowTest, EachShowingReadsTheFileOfTheLanguageThenCurrent) {
   struct Case {
     const char* languageAction;
-    Language language;
     QString text;
+    QString viewName;  // the menu item's caption
   };
   const Case cases[] = {
-      {"azerbaijaniAction", Language::Azerbaijani, QString::fromUtf8("Azərbaycan\nkömək")},
-      {"russianAction", Language::Russian, QString::fromUtf8("Русский")},
-      {"englishAction", Language::English, QStringLiteral("English\nhelp")},
-      {"azerbaijaniAction", Language::Azerbaijani, QString::fromUtf8("Azərbaycan\nkömək")},
+      {"azerbaijaniAction", QString::fromUtf8("Azərbaycan\nkömək"), QStringLiteral("Komandalar sistemi")},
+      {"russianAction", QString::fromUtf8("Русский"), QString::fromUtf8("Система команд")},
+      {"englishAction", QStringLiteral("English\nhelp"), QStringLiteral("Command system")},
+      {"azerbaijaniAction", QString::fromUtf8("Azərbaycan\nkömək"), QStringLiteral("Komandalar sistemi")},
   };
   for (const Case& c : cases) {
     Trigger(c.languageAction);
     WhileCommandSystemOpen([&] {
       EXPECT_EQ(Shown().trimmed(), c.text) << c.languageAction;
       EXPECT_EQ(help->windowTitle(), QStringLiteral("Telvaro"));
-      EXPECT_EQ(help->helpView()->accessibleName(), Caption("commandSystemAction", c.language));
+      EXPECT_EQ(help->helpView()->accessibleName(), c.viewName);
     });
   }
   // The file is read again at the next showing, not kept from the last.
