@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QStringView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "shell/code_section/code_marks.h"
 #include "shell/common/dialogs.h"
 #include "shell/main_window/main_window.h"
 #include "support/qt_printers.h"
@@ -81,6 +83,17 @@ class FakeDialogs : public DialogProvider {
   }
 };
 
+// A program file as the window writes it: UTF-16, little-endian, with its
+// byte-order mark.
+inline QByteArray Utf16File(QStringView text) {
+  QByteArray bytes("\xFF\xFE", 2);
+  for (const QChar c : text) {
+    bytes.append(char(c.unicode() & 0xFF));
+    bytes.append(char(c.unicode() >> 8));
+  }
+  return bytes;
+}
+
 // A shown main window with scripted dialogs and a scratch folder.
 class ShellTest : public ::testing::Test {
  protected:
@@ -103,6 +116,15 @@ class ShellTest : public ::testing::Test {
     form->codeEdit()->selectAll();
     form->codeEdit()->insertPlainText(text);
   }
+  // The code under each of `spans`.
+  QStringList CodeUnder(const std::vector<CodeMarks::Span>& spans) const {
+    QStringList parts;
+    const QString code = Code();
+    for (const CodeMarks::Span& span : spans) parts.append(code.mid(span.begin, span.end - span.begin));
+    return parts;
+  }
+  // The code that the highlight of the statement being run covers.
+  QStringList Highlighted() const { return CodeUnder(form->GetCodeMarks().CurrentSpans()); }
   void Trigger(const char* action) { form->Action(QLatin1StringView(action))->trigger(); }
   void Run(const QString& code) {
     SetCode(code);

@@ -21,11 +21,6 @@ namespace {
 class CodeMarksTest : public ShellTest {
  protected:
   CodeMarks& marks() { return form->GetCodeMarks(); }
-  QStringList Texts(const std::vector<CodeMarks::Span>& spans) {
-    QStringList parts;
-    for (const CodeMarks::Span& span : spans) parts.append(Code().mid(span.begin, span.end - span.begin));
-    return parts;
-  }
   int CaretPosition() { return form->codeEdit()->textCursor().position(); }
   // Where the message section shows line `line`.
   QPoint MessageLinePoint(int line) {
@@ -68,7 +63,7 @@ TEST_F(CodeMarksTest, TheHighlightCoversTheWordsTheStatementRead) {
     const QString code = QString::fromUtf8(c.code);
     SetCode(code);
     for (int i = 0; i < c.steps; ++i) Trigger("stepAction");
-    EXPECT_EQ(Texts(marks().CurrentSpans()), c.highlighted) << c.code << " step " << c.steps;
+    EXPECT_EQ(Highlighted(), c.highlighted) << c.code << " step " << c.steps;
     form->stopProgram();
     EXPECT_TRUE(marks().CurrentSpans().empty());
   }
@@ -78,7 +73,7 @@ TEST_F(CodeMarksTest, AStatementThatReportsIsMarkedAndTheCaretGoesThere) {
   form->useEnglish();
   Run(QStringLiteral("forward 10\n\nforward 10 forwrd 5"));
   EXPECT_EQ(form->messageView()->toPlainText(), QString::fromUtf8("• \"forwrd\" is not written correctly"));
-  EXPECT_EQ(Texts(marks().MarkedWords()), QStringList{QStringLiteral("forwrd")});
+  EXPECT_EQ(CodeUnder(marks().MarkedWords()), QStringList{QStringLiteral("forwrd")});
   EXPECT_EQ(marks().MarkedLines(), std::vector<int>{2});
   EXPECT_EQ(CaretPosition(), Code().indexOf(QStringLiteral("forwrd")));
   // The line and the words.
@@ -86,22 +81,22 @@ TEST_F(CodeMarksTest, AStatementThatReportsIsMarkedAndTheCaretGoesThere) {
   EXPECT_TRUE(marks().CurrentSpans().empty());
   // Line breaks as a file brings them, CR LF and a CR alone.
   Run(QStringLiteral("forward 1\rforward 2\r\n\r\nforwrd 3"));
-  EXPECT_EQ(Texts(marks().MarkedWords()), QStringList{QStringLiteral("forwrd")});
+  EXPECT_EQ(CodeUnder(marks().MarkedWords()), QStringList{QStringLiteral("forwrd")});
 }
 
 TEST_F(CodeMarksTest, TheMarkDiffersFromTheStatementBeingRun) {
   // The mistake ends the block of each pass; the run goes on after it.
   SetCode(QStringLiteral("repeat 2 [forwrd 1] forward 10"));
   for (int i = 0; i < 4; ++i) Trigger("stepAction");
-  EXPECT_EQ(Texts(marks().CurrentSpans()), QStringList{QStringLiteral("forward 10")});
-  EXPECT_EQ(Texts(marks().MarkedWords()), QStringList{QStringLiteral("forwrd")});
+  EXPECT_EQ(Highlighted(), QStringList{QStringLiteral("forward 10")});
+  EXPECT_EQ(CodeUnder(marks().MarkedWords()), QStringList{QStringLiteral("forwrd")});
   const QList<QColor> colours = Backgrounds();
   // Line, words, current statement: three colours.
   EXPECT_EQ(colours.size(), 3);
   form->runProgram();
   // Both passes reported; the one statement has one mark.
   EXPECT_EQ(form->messageView()->document()->blockCount(), 2);
-  EXPECT_EQ(Texts(marks().MarkedWords()), QStringList{QStringLiteral("forwrd")});
+  EXPECT_EQ(CodeUnder(marks().MarkedWords()), QStringList{QStringLiteral("forwrd")});
 }
 
 TEST_F(CodeMarksTest, ClickingAMessageGoesBackToItsStatement) {

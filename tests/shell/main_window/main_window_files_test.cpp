@@ -19,15 +19,6 @@ namespace {
 constexpr auto kYes = QMessageBox::Ok;
 constexpr auto kNo = QMessageBox::Cancel;
 
-QByteArray Utf16File(const char16_t* text) {
-  QByteArray bytes("\xFF\xFE", 2);
-  for (const char16_t* c = text; *c; ++c) {
-    bytes.append(char(*c & 0xFF));
-    bytes.append(char(*c >> 8));
-  }
-  return bytes;
-}
-
 bool CanvasIsWhite(Turtle& turtle) {
   const QImage& canvas = turtle.Canvas();
   for (int y = 0; y < canvas.height(); y += 7)

@@ -16,12 +16,6 @@ namespace {
 constexpr auto kYes = QMessageBox::Ok;
 constexpr auto kNo = QMessageBox::Cancel;
 
-QByteArray Utf16File(const QString& text) {
-  QByteArray bytes("\xFF\xFE", 2);
-  bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-  return bytes;
-}
-
 void SetModified(const QString& path, const QDateTime& time) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));

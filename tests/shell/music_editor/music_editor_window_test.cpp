@@ -89,22 +89,6 @@ constexpr std::array<const char*, kLanguageCount> kHideSymbols{"Simvolları gizl
 constexpr std::array<const char*, kLanguageCount> kShowSymbols{"Simvolları göstər", "Отобразить символы",
                                                                "Show symbols"};
 
-// The fake dialogs, also keeping the kind and the buttons of each question.
-class EditorDialogs : public FakeDialogs {
- public:
-  struct Asked {
-    DialogKind kind;
-    QMessageBox::StandardButtons buttons;
-  };
-  std::vector<Asked> asked;
-
-  QMessageBox::StandardButton Ask(QWidget* parent, const QString& message, DialogKind kind,
-                                  QMessageBox::StandardButtons buttons, const QStringList& captions) override {
-    asked.push_back({kind, buttons});
-    return FakeDialogs::Ask(parent, message, kind, buttons, captions);
-  }
-};
-
 class MusicEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -201,7 +185,7 @@ class MusicEditorTest : public ::testing::Test {
   QTemporaryDir dir;
   RecordingMidiSink sink;
   RecordingMidiSink* out = &sink;  // where the window's notes go
-  EditorDialogs dialogs;
+  FakeDialogs dialogs;
   std::unique_ptr<WorkerMusicPort> worker;
   std::unique_ptr<MusicEditorWindow> window;
   MusicFolders folders_;
@@ -526,8 +510,8 @@ TEST_F(MusicEditorTest, SaveWritesTheMelodyAndAsksBeforeReplacing) {
   EXPECT_EQ(FileBytes(MelodyPath(QStringLiteral("Ode.tlm"))), QByteArray("48r700r752r7"));
   EXPECT_EQ(dialogs.QuestionTexts(), QStringList{QStringLiteral("Melodiya yadda saxlanıldı")});
   EXPECT_EQ(dialogs.questions.back().captions, QStringList{QStringLiteral("Oldu")});
-  EXPECT_EQ(dialogs.asked.back().kind, DialogKind::Information);
-  EXPECT_EQ(dialogs.asked.back().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(dialogs.questions.back().kind, DialogKind::Information);
+  EXPECT_EQ(dialogs.questions.back().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   EXPECT_EQ(Listed(), QStringList{QStringLiteral("Ode.tlm")});
 
   // Saving again asks; No writes nothing but the list is still refreshed.
@@ -538,8 +522,8 @@ TEST_F(MusicEditorTest, SaveWritesTheMelodyAndAsksBeforeReplacing) {
   EXPECT_EQ(FileBytes(MelodyPath(QStringLiteral("Ode.tlm"))), QByteArray("48r700r752r7"));
   EXPECT_EQ(dialogs.QuestionTexts().last(), QStringLiteral("Bu adda melodiya mövcuddur. Üzərinə yazılsın?"));
   EXPECT_EQ(dialogs.questions.back().captions, (QStringList{QStringLiteral("Hə"), QStringLiteral("Yox")}));
-  EXPECT_EQ(dialogs.asked.back().kind, DialogKind::Confirmation);
-  EXPECT_EQ(dialogs.asked.back().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+  EXPECT_EQ(dialogs.questions.back().kind, DialogKind::Confirmation);
+  EXPECT_EQ(dialogs.questions.back().buttons, QMessageBox::Ok | QMessageBox::Cancel);
   EXPECT_EQ(Listed(), (QStringList{QStringLiteral("Ode.tlm"), QStringLiteral("Other.tlm")}));
 
   // Yes replaces it.
@@ -570,7 +554,7 @@ TEST_F(MusicEditorTest, NamesThatLeaveTheMusicFolderAreRefused) {
     dialogs.askAnswers = {kOk};
     window->saveButton()->click();
     EXPECT_EQ(dialogs.QuestionTexts().last(), RefusedMelodyNameNotice().In(Language::Azerbaijani));
-    EXPECT_EQ(dialogs.asked.back().kind, DialogKind::Information);
+    EXPECT_EQ(dialogs.questions.back().kind, DialogKind::Information);
   }
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("escape.tlm"))));
   EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".tlm")));
@@ -669,7 +653,7 @@ TEST_F(MusicEditorTest, DeleteAsksAndSaysWhatHappened) {
   dialogs.askAnswers = {kCancel};
   window->deleteButton()->click();
   EXPECT_EQ(dialogs.QuestionTexts().last(), QStringLiteral("\"Ode.tlm\" melodiyası silinsin?"));
-  EXPECT_EQ(dialogs.asked.back().kind, DialogKind::Confirmation);
+  EXPECT_EQ(dialogs.questions.back().kind, DialogKind::Confirmation);
   EXPECT_TRUE(QFileInfo::exists(MelodyPath(QStringLiteral("Ode.tlm"))));
 
   Select(QStringLiteral("Ode.tlm"));
@@ -877,43 +861,50 @@ TEST_F(MusicEditorTest, BarsShowTheirPositionsAndTheVolumeReachesTheOutput) {
 
 // ------------------------------------------------------ from the main window
 
-TEST(MusicEditorFromMainWindow, TheToolButtonShowsItModallyAsOftenAsWantedKeepingItsContents) {
-  QTemporaryDir dir;
-  FakeDialogs dialogs;
+// The main window with the music editor that its tool button shows, joined
+// as at start-up.
+class MusicEditorFromMainWindow : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    worker = std::make_unique<WorkerMusicPort>(MusicFolders(dir.path()), sink);
+    editor = new MusicEditorWindow(sink, *worker, MusicFolders(dir.path()), dialogs, form.get());
+    form->SetMusicEditor(editor);
+    QObject::connect(form.get(), &MainWindow::LanguageChanged, editor, &MusicEditorWindow::ApplyLanguage);
+  }
+
   RecordingMidiSink sink;
-  WorkerMusicPort worker(MusicFolders(dir.path()), sink);
-  MainWindow form(dialogs);
-  MusicEditorWindow editor(sink, worker, MusicFolders(dir.path()), dialogs, &form);
-  form.SetMusicEditor(&editor);
-  QObject::connect(&form, &MainWindow::LanguageChanged, &editor, &MusicEditorWindow::ApplyLanguage);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  EXPECT_FALSE(editor.isVisible());
+  std::unique_ptr<WorkerMusicPort> worker;
+  MusicEditorWindow* editor = nullptr;  // the window's child
+};
+
+TEST_F(MusicEditorFromMainWindow, TheToolButtonShowsItModallyAsOftenAsWantedKeepingItsContents) {
+  EXPECT_FALSE(editor->isVisible());
 
   int shown = 0;
   const auto enterAndClose = [&] {
-    QTimer::singleShot(0, &editor, [&] {
+    QTimer::singleShot(0, editor, [&] {
       ++shown;
-      EXPECT_TRUE(editor.isModal());
-      EXPECT_TRUE(editor.isVisible());
-      editor.rateBar()->setValue(240);
-      editor.durationList()->setCurrentRow(kSixteenth);
-      editor.pianoKey(60)->click();
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.NoteSounding(); }));
-      editor.close();
+      EXPECT_TRUE(editor->isModal());
+      EXPECT_TRUE(editor->isVisible());
+      editor->rateBar()->setValue(240);
+      editor->durationList()->setCurrentRow(kSixteenth);
+      editor->pianoKey(60)->click();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->NoteSounding(); }));
+      editor->close();
     });
-    form.Action(QStringLiteral("musicEditorAction"))->trigger();
+    form->Action(QStringLiteral("musicEditorAction"))->trigger();
   };
-  ASSERT_TRUE(form.Action(QStringLiteral("musicEditorAction"))->isEnabled());
+  ASSERT_TRUE(form->Action(QStringLiteral("musicEditorAction"))->isEnabled());
   enterAndClose();
-  form.Action(QStringLiteral("russianAction"))->trigger();
+  form->Action(QStringLiteral("russianAction"))->trigger();
   enterAndClose();
   EXPECT_EQ(shown, 2);
-  EXPECT_FALSE(editor.isVisible());
-  EXPECT_EQ(editor.Melody(), QStringLiteral("60r760r7"));
-  EXPECT_EQ(editor.windowTitle(), QStringLiteral("Музыкальный редактор"));
-  form.Action(QStringLiteral("azerbaijaniAction"))->trigger();
-  EXPECT_EQ(editor.windowTitle(), QStringLiteral("Musiqi redaktoru"));
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(editor->Melody(), QStringLiteral("60r760r7"));
+  EXPECT_EQ(editor->windowTitle(), QStringLiteral("Музыкальный редактор"));
+  form->Action(QStringLiteral("azerbaijaniAction"))->trigger();
+  EXPECT_EQ(editor->windowTitle(), QStringLiteral("Musiqi redaktoru"));
 }
 
 }  // namespace

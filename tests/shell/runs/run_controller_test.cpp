@@ -47,13 +47,6 @@ class PacedRunTest : public ShellTest {
   QImage Screen() { return form->drawingPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   QRgb ScreenPixel(QPoint canvasPoint) { return Screen().pixel(canvasPoint + DrawingPanel::kCanvasOrigin); }
   QPoint Home() { return form->GetTurtle().HomePoint(); }
-  // The code that the current statement's highlight covers.
-  QStringList Highlighted() {
-    QStringList parts;
-    for (const CodeMarks::Span& span : form->GetCodeMarks().CurrentSpans())
-      parts.append(Code().mid(span.begin, span.end - span.begin));
-    return parts;
-  }
   // Runs `code` at full speed on a fresh canvas and returns the canvas and
   // the panel as shown.
   std::pair<QImage, QImage> FullSpeedResult(const QString& code) {
