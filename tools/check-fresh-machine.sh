@@ -97,17 +97,26 @@ fail() {
   exit 1
 }
 
+# The application started inside the current root, if it runs.
+app_in_root() {
+  local p
+  for p in $(pgrep -x telvaro); do
+    if [ "$(readlink "/proc/$p/root")" = "$root" ]; then
+      echo "$p"
+      return
+    fi
+  done
+}
+
 check_start() {
   local log=$work/start.log
   say "start command: bash tools/start.sh (log: $log)"
   make_root
   in_root bash -c 'cd /root/telvaro && QT_QPA_PLATFORM=offscreen exec bash tools/start.sh' >"$log" 2>&1 &
-  local pid=$! waited=0 up=0
-  local app=/root/telvaro/build/bin/telvaro
+  local pid=$! waited=0 up=0 app=""
   while kill -0 "$pid" 2>/dev/null; do
-    # start.sh ends in exec, so once the build is done the shell's process
-    # is the application itself.
-    if [[ "$(readlink "/proc/$pid/exe" 2>/dev/null)" == *"$app" ]]; then
+    app=$(app_in_root)
+    if [ -n "$app" ]; then
       ((up += 1))
       if ((up >= window_seconds)); then break; fi
     fi
@@ -115,6 +124,7 @@ check_start() {
     ((waited += 1))
     if ((waited > start_limit)); then
       kill "$pid" 2>/dev/null || true
+      [ -z "$app" ] || kill "$app" 2>/dev/null || true
       fail "the start command did not bring the window up within $start_limit s" "$log"
     fi
   done
@@ -122,7 +132,7 @@ check_start() {
     wait "$pid" && status=0 || status=$?
     fail "the start command ended (exit status $status) before the window stayed up for $window_seconds s" "$log"
   fi
-  kill "$pid"
+  kill "$app"
   wait "$pid" 2>/dev/null || true
   say "start command: the window is up after $waited s"
   remove_root
