@@ -7,7 +7,7 @@ namespace {
 
 struct Entry {
   Diagnostic key;
-  Trilingual text;
+  Translated text;
 };
 
 // The message catalogue. The last entry is ours: it ends a run that a host

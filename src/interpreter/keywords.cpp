@@ -4,8 +4,8 @@
 
 namespace telvaro {
 
-const std::array<Trilingual, kCommandCount>& CommandTable() {
-  static const std::array<Trilingual, kCommandCount> table{{
+const std::array<Translated, kCommandCount>& CommandTable() {
+  static const std::array<Translated, kCommandCount> table{{
       {{"irəli", "вперед", "forward"}},
       {{"geri", "назад", "backward"}},
       {{"sağa", "направо", "right"}},
@@ -53,7 +53,7 @@ Command FindCommand(QStringView word) {
     QHash<QString, Command> commands;
     const auto& table = CommandTable();
     for (std::size_t slot = 0; slot < kCommandCount; ++slot) {
-      for (const char* spelling : table[slot].texts)
+      for (const char* spelling : table[slot])
         commands.insert(FoldCase(QString::fromUtf8(spelling)), static_cast<Command>(slot + 1));
     }
     return commands;

@@ -39,8 +39,8 @@ enum class Command {
 
 inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::kWait);
 
-// Slot n - 1 holds the three spellings of command n, in the order of Language.
-const std::array<Trilingual, kCommandCount>& CommandTable();
+// Slot n - 1 holds the spellings of command n, in the order of Language.
+const std::array<Translated, kCommandCount>& CommandTable();
 
 QString CommandSpelling(Command command, Language language);
 

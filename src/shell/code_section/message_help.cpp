@@ -13,7 +13,7 @@ const QString kBullet = QStringLiteral("\u2022 ");
 
 struct HelpEntry {
   Diagnostic diagnostic;
-  Trilingual text;
+  Translated text;
 };
 
 // One explanation per message. %1 is the quoted text of the message; %2 is
@@ -99,14 +99,14 @@ const HelpEntry kHelp[] = {
 
 // "forward-10": normalisation takes out the blank in "forward -10", and
 // the command and the number become one word. %1 the word, %2 the fix.
-constexpr Trilingual kGluedMinus{
+constexpr Translated kGluedMinus{
     {"Mənfi (-) işarəsi komandaya yapışır: Telvaro \"%1\" yazısını tanımadığı bir söz kimi oxuyur. Sıfırdan "
      "kiçik ədədi mötərizədə formul kimi yaz: %2",
      "Знак минус (-) прилипает к команде: Telvaro читает «%1» как одно незнакомое слово. Число меньше нуля "
      "напиши формулой в скобках: %2",
      "The minus sign (-) sticks to the command: Telvaro reads \"%1\" as one word it does not know. Write a "
      "number below zero as a formula in brackets: %2"}};
-constexpr Trilingual kGluedPlus{
+constexpr Translated kGluedPlus{
     {"Üstəgəl (+) işarəsi komandaya yapışır: Telvaro \"%1\" yazısını tanımadığı bir söz kimi oxuyur. Ədədin "
      "önündə + lazım deyil: %2",
      "Знак плюс (+) прилипает к команде: Telvaro читает «%1» как одно незнакомое слово. Перед числом + не "
@@ -114,11 +114,11 @@ constexpr Trilingual kGluedPlus{
      "The plus sign (+) sticks to the command: Telvaro reads \"%1\" as one word it does not know. A number "
      "needs no + in front of it: %2"}};
 // A word a letter or two away from a command. %1 the word, %2 the command.
-constexpr Trilingual kMisspelt{{"Telvaro \"%1\" sözünü tanımır. Bəlkə \"%2\" yazmaq istəyirdin?",
+constexpr Translated kMisspelt{{"Telvaro \"%1\" sözünü tanımır. Bəlkə \"%2\" yazmaq istəyirdin?",
                                 "Telvaro не знает слова «%1». Может быть, ты хотел написать «%2»?",
                                 "Telvaro does not know the word \"%1\". Did you mean \"%2\"?"}};
 // A block's bracket where a statement should begin. %2 repeat, %3 if.
-constexpr Trilingual kStrayBracket{
+constexpr Translated kStrayBracket{
     {"Telvaro komandanın başlamalı olduğu yerdə [ tapdı. Yoxla: hər [ üçün ] varmı və hər [ %2 komandasının "
      "sayından və ya %3 komandasının şərtindən dərhal sonra gəlirmi?",
      "Telvaro нашёл [ там, где должна начинаться команда. Проверь: у каждой [ есть своя ]? Каждая [ стоит "
@@ -126,7 +126,7 @@ constexpr Trilingual kStrayBracket{
      "Telvaro found a [ where a command should begin. Check: does every [ have its ]? Does every [ come right "
      "after the count of %2 or the condition of %3?"}};
 // An else that follows no block of an if. %1 the word, %3 if.
-constexpr Trilingual kLoneElse{
+constexpr Translated kLoneElse{
     {"\"%1\" sözü %3 komandasının blokunu bağlayan ] işarəsindən dərhal sonra gəlməlidir: %3 (x < 5) [ ... ] %1 [ ... ]",
      "Слово «%1» должно стоять сразу после ], которая закрывает блок команды %3: %3 (x < 5) [ ... ] %1 [ ... ]",
      "The word \"%1\" must come right after the ] that closes the block of %3: %3 (x < 5) [ ... ] %1 [ ... ]"}};
@@ -170,8 +170,8 @@ QString NearestCommand(const QString& word) {
   const int allowed = folded.size() <= 4 ? 1 : 2;
   QString best;
   int bestDistance = allowed + 1;
-  for (const Trilingual& spellings : CommandTable()) {
-    for (const char* spelling : spellings.texts) {
+  for (const Translated& spellings : CommandTable()) {
+    for (const char* spelling : spellings) {
       const QString candidate = QString::fromUtf8(spelling);
       const int distance = EditDistance(folded, FoldCase(candidate));
       if (distance < bestDistance) {

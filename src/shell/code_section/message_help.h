@@ -11,7 +11,7 @@ namespace telvaro {
 
 // A line of the message section read back: which message it is and the
 // text it quotes (empty when it quotes none). The line may be in any of the
-// three languages, whatever the language of the window is now.
+// languages, whatever the language of the window is now.
 struct ParsedMessage {
   Diagnostic diagnostic;
   QString quoted;

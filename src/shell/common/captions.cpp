@@ -51,38 +51,38 @@ constexpr CaptionRow kMainWindowCaptions[] = {
     {{"graphicsLabel"}, T::Label, {{"Qrafika bölümü", "Область графики", "Graphisc section"}}},
 };
 
-constexpr Trilingual kHideTurtle{{"Bağanı gizlə", "Скрыть Черепашку", "Hide Turtle"}};
-constexpr Trilingual kShowTurtle{{"Bağanı göstər", "Показать Черепашку", "Show Turtle"}};
-constexpr Trilingual kSaveQuestion{
+constexpr Translated kHideTurtle{{"Bağanı gizlə", "Скрыть Черепашку", "Hide Turtle"}};
+constexpr Translated kShowTurtle{{"Bağanı göstər", "Показать Черепашку", "Show Turtle"}};
+constexpr Translated kSaveQuestion{
     {"Kodu yadda saxlamaq istəyirsiniz?", "Вы хотите сохранить код?", "Do you want save the code?"}};
-constexpr Trilingual kExitQuestion{
+constexpr Translated kExitQuestion{
     {"Proqramdan çıxmaq istəyirsinizmi?", "Вы хотите выйти из программы?", "Do you want exit the program?"}};
-constexpr Trilingual kRestoreQuestion{
+constexpr Translated kRestoreQuestion{
     {"Saxlanılmamış kodun ehtiyat nüsxəsi tapıldı. Onu bərpa etmək istəyirsiniz?",
      "Найдена резервная копия несохранённого кода. Вы хотите восстановить её?",
      "A backup copy of unsaved code was found. Do you want to restore it?"}};
-constexpr Trilingual kYes{{"Hə", "Да", "Yes"}};
-constexpr Trilingual kNo{{"Yox", "Нет", "No"}};
-constexpr Trilingual kCannotWrite{{"\"%1\" faylını yazmaq mümkün olmadı: %2", "Не удалось записать файл \"%1\": %2",
+constexpr Translated kYes{{"Hə", "Да", "Yes"}};
+constexpr Translated kNo{{"Yox", "Нет", "No"}};
+constexpr Translated kCannotWrite{{"\"%1\" faylını yazmaq mümkün olmadı: %2", "Не удалось записать файл \"%1\": %2",
                                    "Cannot write the file \"%1\": %2"}};
-constexpr Trilingual kCannotRead{{"\"%1\" faylını oxumaq mümkün olmadı: %2", "Не удалось прочитать файл \"%1\": %2",
+constexpr Translated kCannotRead{{"\"%1\" faylını oxumaq mümkün olmadı: %2", "Не удалось прочитать файл \"%1\": %2",
                                   "Cannot read the file \"%1\": %2"}};
-constexpr Trilingual kNoPrinter{{"Printer quraşdırılmayıb.", "Принтер не установлен.", "No printer is installed."}};
-constexpr Trilingual kPrintFailed{{"Çap etmək mümkün olmadı.", "Не удалось напечатать.", "Printing failed."}};
+constexpr Translated kNoPrinter{{"Printer quraşdırılmayıb.", "Принтер не установлен.", "No printer is installed."}};
+constexpr Translated kPrintFailed{{"Çap etmək mümkün olmadı.", "Не удалось напечатать.", "Printing failed."}};
 
 }  // namespace
 
 std::span<const CaptionRow> MainWindowCaptions() { return kMainWindowCaptions; }
-const Trilingual& HideTurtleCaption() { return kHideTurtle; }
-const Trilingual& ShowTurtleCaption() { return kShowTurtle; }
-const Trilingual& SaveQuestion() { return kSaveQuestion; }
-const Trilingual& ExitQuestion() { return kExitQuestion; }
-const Trilingual& RestoreQuestion() { return kRestoreQuestion; }
-const Trilingual& YesCaption() { return kYes; }
-const Trilingual& NoCaption() { return kNo; }
-const Trilingual& CannotWriteFileError() { return kCannotWrite; }
-const Trilingual& CannotReadFileError() { return kCannotRead; }
-const Trilingual& NoPrinterError() { return kNoPrinter; }
-const Trilingual& PrintFailedError() { return kPrintFailed; }
+const Translated& HideTurtleCaption() { return kHideTurtle; }
+const Translated& ShowTurtleCaption() { return kShowTurtle; }
+const Translated& SaveQuestion() { return kSaveQuestion; }
+const Translated& ExitQuestion() { return kExitQuestion; }
+const Translated& RestoreQuestion() { return kRestoreQuestion; }
+const Translated& YesCaption() { return kYes; }
+const Translated& NoCaption() { return kNo; }
+const Translated& CannotWriteFileError() { return kCannotWrite; }
+const Translated& CannotReadFileError() { return kCannotRead; }
+const Translated& NoPrinterError() { return kNoPrinter; }
+const Translated& PrintFailedError() { return kPrintFailed; }
 
 }  // namespace telvaro

@@ -22,7 +22,7 @@ struct CaptionRow {
   // section's context menu share a row; the second name may be null.
   std::array<const char*, 2> controls;
   CaptionTarget target;
-  Trilingual text;
+  Translated text;
 };
 
 // Every caption and hint of the main window that follows the user-interface
@@ -31,21 +31,21 @@ struct CaptionRow {
 std::span<const CaptionRow> MainWindowCaptions();
 
 // The Run menu's turtle item while the turtle is shown and while it is hidden.
-const Trilingual& HideTurtleCaption();
-const Trilingual& ShowTurtleCaption();
+const Translated& HideTurtleCaption();
+const Translated& ShowTurtleCaption();
 
 // Questions and their Yes/No captions.
-const Trilingual& SaveQuestion();
-const Trilingual& ExitQuestion();
+const Translated& SaveQuestion();
+const Translated& ExitQuestion();
 // Asked at start-up when the last session left unsaved work behind.
-const Trilingual& RestoreQuestion();
-const Trilingual& YesCaption();
-const Trilingual& NoCaption();
+const Translated& RestoreQuestion();
+const Translated& YesCaption();
+const Translated& NoCaption();
 
 // Error boxes. Each takes the file name or reason through QString::arg.
-const Trilingual& CannotWriteFileError();  // %1 file, %2 reason
-const Trilingual& CannotReadFileError();   // %1 file, %2 reason
-const Trilingual& NoPrinterError();
-const Trilingual& PrintFailedError();
+const Translated& CannotWriteFileError();  // %1 file, %2 reason
+const Translated& CannotReadFileError();   // %1 file, %2 reason
+const Translated& NoPrinterError();
+const Translated& PrintFailedError();
 
 }  // namespace telvaro

@@ -26,7 +26,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Telvaro");
 
-constexpr Trilingual kFindCaption{{"Mətndə axtar", "Поиск в тексте", "Find in the text"}};
+constexpr Translated kFindCaption{{"Mətndə axtar", "Поиск в тексте", "Find in the text"}};
 
 constexpr int kFindBoxWidth = 220;
 constexpr int kFindBoxMargin = 4;

@@ -456,7 +456,7 @@ void MainWindow::SetCaption(const char* control, CaptionTarget target, const QSt
 }
 
 void MainWindow::UpdateTurtleCaption() {
-  const Trilingual& caption = turtle_->Visible() ? HideTurtleCaption() : ShowTurtleCaption();
+  const Translated& caption = turtle_->Visible() ? HideTurtleCaption() : ShowTurtleCaption();
   actions_.value(QStringLiteral("turtleAction"))->setText(caption.In(language_));
 }
 

@@ -33,7 +33,7 @@ MelodyShelf::MelodyShelf(QWidget& window, QListWidget& list, QLineEdit& nameEdit
       dialogs_(dialogs),
       worker_(worker) {}
 
-QString MelodyShelf::Quoted(const QString& entry, const Trilingual& text) const {
+QString MelodyShelf::Quoted(const QString& entry, const Translated& text) const {
   return QLatin1Char('"') + entry + QStringLiteral("\" ") + text.In(language_);
 }
 

@@ -48,7 +48,7 @@ class MelodyShelf {
   QString SelectedEntry();
   void Notice(const QString& text);
   bool Confirm(const QString& text);
-  QString Quoted(const QString& entry, const Trilingual& text) const;
+  QString Quoted(const QString& entry, const Translated& text) const;
 
   QWidget& window_;
   QListWidget& list_;

@@ -19,50 +19,50 @@ constexpr MusicCaption kMusicEditorCaptions[] = {
     {"deleteMelodyButton", {{"Melodiyanı sil", "Удалить мелодию", "Delete melody"}}},
 };
 
-constexpr Trilingual kHideSymbols{{"Simvolları gizlə", "Скрывать символы", "Hide symbols"}};
-constexpr Trilingual kShowSymbols{{"Simvolları göstər", "Отобразить символы", "Show symbols"}};
+constexpr Translated kHideSymbols{{"Simvolları gizlə", "Скрывать символы", "Hide symbols"}};
+constexpr Translated kShowSymbols{{"Simvolları göstər", "Отобразить символы", "Show symbols"}};
 
-constexpr Trilingual kOk{{"Oldu", "Ok", "Ok"}};
-constexpr Trilingual kNoSelection{{"Siyahıdan melodiya seçin", "Выберите мелодию из списка", "Select melody from the list"}};
-constexpr Trilingual kNoSuchMelody{{"Belə bir melodiya yoxdur", "Такой мелодии не существует", "No such melody exist"}};
-constexpr Trilingual kOverwrite{{"Bu adda melodiya mövcuddur. Üzərinə yazılsın?",
+constexpr Translated kOk{{"Oldu", "Ok", "Ok"}};
+constexpr Translated kNoSelection{{"Siyahıdan melodiya seçin", "Выберите мелодию из списка", "Select melody from the list"}};
+constexpr Translated kNoSuchMelody{{"Belə bir melodiya yoxdur", "Такой мелодии не существует", "No such melody exist"}};
+constexpr Translated kOverwrite{{"Bu adda melodiya mövcuddur. Üzərinə yazılsın?",
                                  "Мелодия с таким именем уже существует. Заменить?",
                                  "There is melody with this name. Overwrite?"}};
-constexpr Trilingual kSaved{{"Melodiya yadda saxlanıldı", "Мелодия была сохранена", "Melody has been saved"}};
-constexpr Trilingual kDeleteQuestion{{"melodiyası silinsin?", "удалить мелодию?", "delete the melody?"}};
-constexpr Trilingual kDeleteFailed{{"melodiyasının silinməsi mümkün olmadı. Təkrar yoxlayın",
+constexpr Translated kSaved{{"Melodiya yadda saxlanıldı", "Мелодия была сохранена", "Melody has been saved"}};
+constexpr Translated kDeleteQuestion{{"melodiyası silinsin?", "удалить мелодию?", "delete the melody?"}};
+constexpr Translated kDeleteFailed{{"melodiyasının silinməsi mümkün olmadı. Təkrar yoxlayın",
                                     "не удалось удалить мелодию. Попробуйте еще раз",
                                     "it was impossible to delete the melody. Try again"}};
-constexpr Trilingual kMissing{{"adlı melodiya mövcud deyil", "мелодия не существует с таким именем",
+constexpr Translated kMissing{{"adlı melodiya mövcud deyil", "мелодия не существует с таким именем",
                                "melody doesn't exists with this name"}};
 
-constexpr Trilingual kRefusedName{
+constexpr Translated kRefusedName{
     {"Melodiyanın adında \"/\" və \"\\\" ola bilməz, ad \".\" və ya \"..\" da ola bilməz. Başqa ad yazın.",
      "Название мелодии не может содержать \"/\" и \"\\\" и не может быть \".\" или \"..\". Введите другое название.",
      "A melody name cannot contain \"/\" or \"\\\" and cannot be \".\" or \"..\". Type another name."}};
-constexpr Trilingual kReadOnlyMelody{{"melodiyası yalnız oxumaq üçündür, onu silmək olmaz",
+constexpr Translated kReadOnlyMelody{{"melodiyası yalnız oxumaq üçündür, onu silmək olmaz",
                                       "мелодия доступна только для чтения, её нельзя удалить",
                                       "melody is read-only and cannot be deleted"}};
-constexpr Trilingual kExportMidi{
+constexpr Translated kExportMidi{
     {"MIDI faylı kimi ixrac et…", "Экспортировать как MIDI-файл…", "Export as MIDI file…"}};
-constexpr Trilingual kNoteLength{{"Notun uzunluğu", "Длительность ноты", "Note length"}};
+constexpr Translated kNoteLength{{"Notun uzunluğu", "Длительность ноты", "Note length"}};
 
 }  // namespace
 
 std::span<const MusicCaption> MusicEditorCaptions() { return kMusicEditorCaptions; }
-const Trilingual& HideSymbolsCaption() { return kHideSymbols; }
-const Trilingual& ShowSymbolsCaption() { return kShowSymbols; }
-const Trilingual& OkCaption() { return kOk; }
-const Trilingual& NoMelodySelectedNotice() { return kNoSelection; }
-const Trilingual& NoSuchMelodyNotice() { return kNoSuchMelody; }
-const Trilingual& OverwriteMelodyQuestion() { return kOverwrite; }
-const Trilingual& MelodySavedNotice() { return kSaved; }
-const Trilingual& DeleteMelodyQuestion() { return kDeleteQuestion; }
-const Trilingual& DeleteMelodyFailedNotice() { return kDeleteFailed; }
-const Trilingual& MissingMelodyNotice() { return kMissing; }
-const Trilingual& RefusedMelodyNameNotice() { return kRefusedName; }
-const Trilingual& ReadOnlyMelodyNotice() { return kReadOnlyMelody; }
-const Trilingual& ExportMidiCaption() { return kExportMidi; }
-const Trilingual& NoteLengthName() { return kNoteLength; }
+const Translated& HideSymbolsCaption() { return kHideSymbols; }
+const Translated& ShowSymbolsCaption() { return kShowSymbols; }
+const Translated& OkCaption() { return kOk; }
+const Translated& NoMelodySelectedNotice() { return kNoSelection; }
+const Translated& NoSuchMelodyNotice() { return kNoSuchMelody; }
+const Translated& OverwriteMelodyQuestion() { return kOverwrite; }
+const Translated& MelodySavedNotice() { return kSaved; }
+const Translated& DeleteMelodyQuestion() { return kDeleteQuestion; }
+const Translated& DeleteMelodyFailedNotice() { return kDeleteFailed; }
+const Translated& MissingMelodyNotice() { return kMissing; }
+const Translated& RefusedMelodyNameNotice() { return kRefusedName; }
+const Translated& ReadOnlyMelodyNotice() { return kReadOnlyMelody; }
+const Translated& ExportMidiCaption() { return kExportMidi; }
+const Translated& NoteLengthName() { return kNoteLength; }
 
 }  // namespace telvaro

@@ -1,6 +1,6 @@
 #pragma once
 
-// The texts of the music editor window in the three languages: its title and
+// The texts of the music editor window in every language: its title and
 // captions, its notices and the texts it adds of its own (the refused-name
 // notice, the export command, screen-reader names).
 
@@ -13,7 +13,7 @@ namespace telvaro {
 struct MusicCaption {
   // Object name of the control: the window itself, a label or a button.
   const char* control;
-  Trilingual text;
+  Translated text;
 };
 
 inline constexpr char kMusicEditorObjectName[] = "musicEditorWindow";
@@ -23,27 +23,27 @@ inline constexpr char kMusicEditorObjectName[] = "musicEditorWindow";
 // whether the key labels show.
 std::span<const MusicCaption> MusicEditorCaptions();
 // The symbols button while the labels show, and while they do not.
-const Trilingual& HideSymbolsCaption();
-const Trilingual& ShowSymbolsCaption();
+const Translated& HideSymbolsCaption();
+const Translated& ShowSymbolsCaption();
 
 // Notices. The last three follow the quoted list entry and a blank.
-const Trilingual& OkCaption();
-const Trilingual& NoMelodySelectedNotice();
-const Trilingual& NoSuchMelodyNotice();
-const Trilingual& OverwriteMelodyQuestion();
-const Trilingual& MelodySavedNotice();
-const Trilingual& DeleteMelodyQuestion();
-const Trilingual& DeleteMelodyFailedNotice();
-const Trilingual& MissingMelodyNotice();
+const Translated& OkCaption();
+const Translated& NoMelodySelectedNotice();
+const Translated& NoSuchMelodyNotice();
+const Translated& OverwriteMelodyQuestion();
+const Translated& MelodySavedNotice();
+const Translated& DeleteMelodyQuestion();
+const Translated& DeleteMelodyFailedNotice();
+const Translated& MissingMelodyNotice();
 
 // A melody name that would lead out of the Music folder.
-const Trilingual& RefusedMelodyNameNotice();
+const Translated& RefusedMelodyNameNotice();
 // Delete on a melody that only a read-only folder holds (follows the quoted
 // entry and a blank).
-const Trilingual& ReadOnlyMelodyNotice();
+const Translated& ReadOnlyMelodyNotice();
 // The context menu of the symbol view and of the saved-melodies list.
-const Trilingual& ExportMidiCaption();
+const Translated& ExportMidiCaption();
 // Screen-reader name of the duration list, which shows no caption.
-const Trilingual& NoteLengthName();
+const Translated& NoteLengthName();
 
 }  // namespace telvaro

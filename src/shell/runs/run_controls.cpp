@@ -15,8 +15,8 @@ namespace {
 struct SpeedEntry {
   RunSpeed speed;
   const char* action;
-  Trilingual caption;
-  Trilingual hint;
+  Translated caption;
+  Translated hint;
 };
 
 // Named after animals a child knows, the turtle itself in the middle; the
@@ -46,12 +46,12 @@ const std::array<SpeedEntry, 5> kSpeeds{{
        "Stops after every command; F10 takes the next step"}}},
 }};
 
-constexpr Trilingual kStep{{"Bir addım", "Один шаг", "One step"}};
-constexpr Trilingual kStepHint{
+constexpr Translated kStep{{"Bir addım", "Один шаг", "One step"}};
+constexpr Translated kStepHint{
     {"Bir komandanı yerinə yetir və dayan (F10)", "Выполнить одну команду и остановиться (F10)",
      "Run one command and stop (F10)"}};
-constexpr Trilingual kSpeedMenu{{"Sürət", "Скорость", "Speed"}};
-constexpr Trilingual kSpeedBoxHint{{"Bağa proqramı hansı sürətlə çalışdırsın", "С какой скоростью черепашка выполняет программу",
+constexpr Translated kSpeedMenu{{"Sürət", "Скорость", "Speed"}};
+constexpr Translated kSpeedBoxHint{{"Bağa proqramı hansı sürətlə çalışdırsın", "С какой скоростью черепашка выполняет программу",
                                     "How fast the turtle runs the program"}};
 
 }  // namespace

@@ -16,17 +16,17 @@
 namespace telvaro {
 namespace {
 
-constexpr Trilingual kTitle{{"Müşahidə", "Наблюдение", "Watch"}};
-constexpr Trilingual kNameColumn{{"Ad", "Имя", "Name"}};
-constexpr Trilingual kValueColumn{{"Qiymət", "Значение", "Value"}};
-constexpr Trilingual kTurtle{{"Bağa", "Черепашка", "Turtle"}};
-constexpr Trilingual kVariables{{"Dəyişənlər", "Переменные", "Variables"}};
-constexpr Trilingual kHeading{{"istiqamət", "направление", "heading"}};
-constexpr Trilingual kPen{{"qələm", "перо", "pen"}};
-constexpr Trilingual kPenDown{{"endirilib", "опущено", "down"}};
-constexpr Trilingual kPenUp{{"qaldırılıb", "поднято", "up"}};
-constexpr Trilingual kPenWidth{{"qələmin eni", "толщина пера", "pen width"}};
-constexpr Trilingual kPenColour{{"qələmin rəngi", "цвет пера", "pen colour"}};
+constexpr Translated kTitle{{"Müşahidə", "Наблюдение", "Watch"}};
+constexpr Translated kNameColumn{{"Ad", "Имя", "Name"}};
+constexpr Translated kValueColumn{{"Qiymət", "Значение", "Value"}};
+constexpr Translated kTurtle{{"Bağa", "Черепашка", "Turtle"}};
+constexpr Translated kVariables{{"Dəyişənlər", "Переменные", "Variables"}};
+constexpr Translated kHeading{{"istiqamət", "направление", "heading"}};
+constexpr Translated kPen{{"qələm", "перо", "pen"}};
+constexpr Translated kPenDown{{"endirilib", "опущено", "down"}};
+constexpr Translated kPenUp{{"qaldırılıb", "поднято", "up"}};
+constexpr Translated kPenWidth{{"qələmin eni", "толщина пера", "pen width"}};
+constexpr Translated kPenColour{{"qələmin rəngi", "цвет пера", "pen colour"}};
 
 constexpr int kWidth = 190;
 
