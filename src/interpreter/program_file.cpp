@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include "interpreter/language.h"
+
 namespace telvaro {
 namespace {
 
@@ -17,6 +19,17 @@ QString DecodeUtf16(const QByteArray& bytes, qsizetype start, bool bigEndian) {
   return out;
 }
 
+// The first code page the language table gives for older files; Latin-1
+// where this system's Qt lacks it.
+QString DecodeOlderFile(const QByteArray& bytes) {
+  for (const LanguageRow& row : kLanguageTable) {
+    if (!row.olderFileCodePage) continue;
+    QStringDecoder decoder(row.olderFileCodePage);
+    if (decoder.isValid()) return decoder(bytes);
+  }
+  return QString::fromLatin1(bytes);
+}
+
 }  // namespace
 
 QString DecodeProgramFile(const QByteArray& bytes) {
@@ -26,9 +39,7 @@ QString DecodeProgramFile(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8(bytes);
   if (!utf8.hasError()) return text;
-  QStringDecoder cp1251("windows-1251");
-  if (cp1251.isValid()) return cp1251(bytes);
-  return QString::fromLatin1(bytes);
+  return DecodeOlderFile(bytes);
 }
 
 QStringList SplitProgramLines(const QString& text) {

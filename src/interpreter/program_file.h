@@ -9,8 +9,9 @@ namespace telvaro {
 // Decodes the bytes of a program file. A byte-order mark selects the
 // encoding (FF FE UTF-16 LE, FE FF UTF-16 BE, EF BB BF UTF-8) and is
 // dropped; without one the bytes are UTF-8 when they are valid UTF-8, else
-// Windows-1251, the code page of older Russian-language files. An odd last
-// byte of a UTF-16 file is dropped.
+// in the code page of older files that the language table gives
+// (Windows-1251, of Russian-language files). An odd last byte of a UTF-16
+// file is dropped.
 QString DecodeProgramFile(const QByteArray& bytes);
 // The lines of a text: CR LF, a lone CR and a lone LF each end a line.
 QStringList SplitProgramLines(const QString& text);

@@ -104,9 +104,10 @@ class CommandWordScan : public TextReaders<CommandWordScan> {
 
 // Capitals as `language` writes them: Azerbaijani capitalises i as İ.
 QString UpperCase(QStringView text, Language language) {
+  const QChar capitalI = RowOf(language).capitalI;
   QString out(text.size(), Qt::Uninitialized);
   QChar* upper = out.data();
-  for (QChar c : text) *upper++ = language == Language::Azerbaijani && c == u'i' ? QChar(0x0130) : c.toUpper();
+  for (QChar c : text) *upper++ = c == u'i' ? capitalI : c.toUpper();
   return out;
 }
 

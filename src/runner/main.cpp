@@ -27,11 +27,25 @@ using namespace telvaro;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-const char* const kUsage =
-    "usage: telvaro-run [--lang az|ru|en] [--panel WxH] [--canvas OUT.png] [--picture OUT.jpg] "
-    "[--turtle OUT.png] [--state] [--no-wait] [--max-statements N] [--music-dir DIR] [--midi-log FILE] "
-    "[--trace] PROGRAM.tlv\n"
-    "       telvaro-run --translate az|ru|en PROGRAM.tlv";
+// The languages' codes in the order of the language table: "az|ru|en",
+// "az, ru or en".
+QString LanguageCodes(QLatin1StringView separator, QLatin1StringView lastSeparator) {
+  QString codes;
+  for (std::size_t i = 0; i < kLanguageCount; ++i) {
+    if (i > 0) codes += i + 1 == kLanguageCount ? lastSeparator : separator;
+    codes += QLatin1StringView(kLanguageTable[i].code);
+  }
+  return codes;
+}
+
+QString Usage() {
+  return QStringLiteral(
+             "usage: telvaro-run [--lang %1] [--panel WxH] [--canvas OUT.png] [--picture OUT.jpg] "
+             "[--turtle OUT.png] [--state] [--no-wait] [--max-statements N] [--music-dir DIR] [--midi-log FILE] "
+             "[--trace] PROGRAM.tlv\n"
+             "       telvaro-run --translate %1 PROGRAM.tlv")
+      .arg(LanguageCodes(QLatin1StringView("|"), QLatin1StringView("|")));
+}
 
 struct Options {
   Language language = Language::Azerbaijani;
@@ -99,15 +113,15 @@ class RunnerHost : public EngineHost {
 Options ParseArguments(const QStringList& args) {
   Options o;
   auto value = [&](qsizetype& i) -> QString {
-    if (i + 1 >= args.size()) Fail(args[i] + QStringLiteral(" needs a value\n") + QString::fromLatin1(kUsage));
+    if (i + 1 >= args.size()) Fail(args[i] + QStringLiteral(" needs a value\n") + Usage());
     return args[++i];
   };
   auto language = [&](qsizetype& i) {
     const QString l = value(i);
-    const QStringList codes{QStringLiteral("az"), QStringLiteral("ru"), QStringLiteral("en")};
-    const qsizetype index = codes.indexOf(l);
-    if (index < 0) Fail(QStringLiteral("unknown language '%1' (az, ru or en)").arg(l));
-    return kLanguages[std::size_t(index)];
+    for (const LanguageRow& row : kLanguageTable)
+      if (l == QLatin1StringView(row.code)) return row.language;
+    Fail(QStringLiteral("unknown language '%1' (%2)")
+             .arg(l, LanguageCodes(QLatin1StringView(", "), QLatin1StringView(" or "))));
   };
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
@@ -143,14 +157,14 @@ Options ParseArguments(const QStringList& args) {
     } else if (a == u"--midi-log") {
       o.midiLogPath = value(i);
     } else if (a.startsWith(u"--")) {
-      Fail(QStringLiteral("unknown option %1\n").arg(a) + QString::fromLatin1(kUsage));
+      Fail(QStringLiteral("unknown option %1\n").arg(a) + Usage());
     } else if (o.programPath.isEmpty()) {
       o.programPath = a;
     } else {
       Fail(QStringLiteral("more than one program file given"));
     }
   }
-  if (o.programPath.isEmpty()) Fail(QString::fromLatin1(kUsage));
+  if (o.programPath.isEmpty()) Fail(Usage());
   return o;
 }
 

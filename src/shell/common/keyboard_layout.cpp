@@ -3,8 +3,6 @@
 #include <QGuiApplication>
 #include <QStringList>
 
-#include <array>
-
 #ifdef TELVARO_HAVE_X11
 // The X11 headers define macros (None, Bool, Status ...) that clash with Qt:
 // they come after every Qt header.
@@ -15,8 +13,6 @@
 namespace telvaro {
 
 namespace {
-
-constexpr std::array<const char*, kLanguageCount> kLayoutNames = {"az", "ru", "us"};
 
 // A desktop with no layouts to switch: offscreen, Wayland, no X11 support.
 class NoLayouts : public KeyboardLayoutBackend {
@@ -70,7 +66,7 @@ class XkbLayouts : public KeyboardLayoutBackend {
 }  // namespace
 
 QString LayoutNameForLanguage(Language language) {
-  return QString::fromLatin1(kLayoutNames[LanguageIndex(language)]);
+  return QString::fromLatin1(RowOf(language).keyboardLayout);
 }
 
 int FindLayoutGroup(const QString& symbolsName, const QString& layout) {

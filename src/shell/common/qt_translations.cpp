@@ -5,23 +5,6 @@
 
 namespace telvaro {
 
-namespace {
-
-// Qt's language codes; English needs no translation.
-QString QtLanguageCode(Language language) {
-  switch (language) {
-    case Language::Azerbaijani:
-      return QStringLiteral("az");
-    case Language::Russian:
-      return QStringLiteral("ru");
-    case Language::English:
-      break;
-  }
-  return {};
-}
-
-}  // namespace
-
 QtTranslations::~QtTranslations() {
   if (translator_) QCoreApplication::removeTranslator(translator_.get());
 }
@@ -31,10 +14,12 @@ void QtTranslations::Use(Language language) {
     QCoreApplication::removeTranslator(translator_.get());
     translator_.reset();
   }
-  const QString code = QtLanguageCode(language);
-  if (code.isEmpty()) return;
+  const char* name = RowOf(language).qtTranslation;
+  if (!name) return;
   auto translator = std::make_unique<QTranslator>();
-  if (!translator->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+  if (!translator->load(QStringLiteral("qtbase_") + QLatin1StringView(name),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return;
   QCoreApplication::installTranslator(translator.get());
   translator_ = std::move(translator);
 }
