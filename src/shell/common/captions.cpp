@@ -1,5 +1,9 @@
 #include "shell/common/captions.h"
 
+#include <vector>
+
+#include "shell/common/language_names.h"
+
 namespace telvaro {
 
 namespace {
@@ -23,17 +27,11 @@ constexpr CaptionRow kMainWindowCaptions[] = {
     {{"deleteAction", "contextDeleteAction"}, T::ActionText, {{"Uzaqlaşdır", "Удалить", "Delete"}}},
     {{"selectAllAction", "contextSelectAllAction"}, T::ActionText, {{"Hamısını seç", "Выбрать все", "Select all"}}},
     {{"showProgramMenu"}, T::MenuTitle, {{"Proqramı bu dildə göstər", "Показать программу на языке", "Show program in"}}},
-    {{"showProgramAzerbaijaniAction"}, T::ActionText, {{"Azərbaycanca", "Азербайджанский", "Azerbaijani"}}},
-    {{"showProgramRussianAction"}, T::ActionText, {{"Rusca", "Русский", "Russian"}}},
-    {{"showProgramEnglishAction"}, T::ActionText, {{"İngiliscə", "Английский", "English"}}},
     {{"runMenu"}, T::MenuTitle, {{"Çalışdırma", "Выполнить", "Run"}}},
     {{"runAction"}, T::ActionText, {{"Çalışdır", "Старт", "Start"}}},
     {{"stopAction"}, T::ActionText, {{"Dur", "Стоп", "Stop"}}},
     {{"optionsMenu"}, T::MenuTitle, {{"Seçənəklər", "Настройки", "Options"}}},
     {{"languageMenu"}, T::MenuTitle, {{"Dil seçimi", "Выбрать язык", "Choose language"}}},
-    {{"azerbaijaniAction"}, T::ActionText, {{"Azərbaycanca", "Азербайджанский", "Azerbaijani"}}},
-    {{"russianAction"}, T::ActionText, {{"Rusca", "Русский", "Russian"}}},
-    {{"englishAction"}, T::ActionText, {{"İngiliscə", "Английский", "English"}}},
     {{"helpMenu"}, T::MenuTitle, {{"Yardım", "Помощь", "Help"}}},
     {{"commandSystemAction"}, T::ActionText, {{"Komandalar sistemi", "Система команд", "Command system"}}},
     {{"aboutAction"}, T::ActionText, {{"Proqram haqqında", "О программе", "About program"}}},
@@ -72,7 +70,27 @@ constexpr Translated kPrintFailed{{"Çap etmək mümkün olmadı.", "Не уда
 
 }  // namespace
 
-std::span<const CaptionRow> MainWindowCaptions() { return kMainWindowCaptions; }
+std::span<const CaptionRow> MainWindowCaptions() {
+  // The two menus of the languages hold an item per language, named after
+  // it; their rows follow the menu's own.
+  static const std::vector<CaptionRow> rows = [] {
+    std::vector<CaptionRow> made;
+    for (const CaptionRow& row : kMainWindowCaptions) {
+      made.push_back(row);
+      const QLatin1StringView control(row.controls[0]);
+      const bool showProgram = control == QLatin1StringView("showProgramMenu");
+      if (!showProgram && control != QLatin1StringView("languageMenu")) continue;
+      for (const Language language : kLanguages) {
+        const LanguageObjectNames& names = ObjectNamesOf(language);
+        made.push_back({{showProgram ? names.showProgramAction : names.useAction, nullptr},
+                        T::ActionText,
+                        LanguageName(language)});
+      }
+    }
+    return made;
+  }();
+  return rows;
+}
 const Translated& HideTurtleCaption() { return kHideTurtle; }
 const Translated& ShowTurtleCaption() { return kShowTurtle; }
 const Translated& SaveQuestion() { return kSaveQuestion; }

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "interpreter/interpreter.h"
 #include "interpreter/keywords.h"
@@ -37,6 +38,7 @@
 #include "shell/drawing_panel/drawing_panel.h"
 #include "shell/help_window/help_window.h"
 #include "shell/common/keyboard_layout.h"
+#include "shell/common/language_names.h"
 #include "shell/drawing_panel/printing.h"
 #include "shell/code_section/program_translation.h"
 #include "shell/main_window/program_document.h"
@@ -113,9 +115,6 @@ const ActionEntry kActions[] = {
     {"pasteAction", &MainWindow::pasteClipboard, QKeySequence::Paste, nullptr, "paste"},
     {"deleteAction", &MainWindow::deleteSelection, kNoKey, nullptr, nullptr},
     {"selectAllAction", &MainWindow::selectAllCode, QKeySequence::SelectAll, nullptr, nullptr},
-    {"showProgramAzerbaijaniAction", &MainWindow::showProgramInAzerbaijani, kNoKey, nullptr, nullptr},
-    {"showProgramRussianAction", &MainWindow::showProgramInRussian, kNoKey, nullptr, nullptr},
-    {"showProgramEnglishAction", &MainWindow::showProgramInEnglish, kNoKey, nullptr, nullptr},
     {"contextUndoAction", &MainWindow::undoEdit, kNoKey, nullptr, nullptr},
     {"contextCopyAction", &MainWindow::copySelection, kNoKey, nullptr, "copy"},
     {"contextCutAction", &MainWindow::cutSelection, kNoKey, nullptr, "cut"},
@@ -125,9 +124,6 @@ const ActionEntry kActions[] = {
     {"runAction", &MainWindow::runProgram, kNoKey, "F9", "run"},
     {"stopAction", &MainWindow::stopProgram, kNoKey, "Esc", "stop"},
     {"turtleAction", &MainWindow::toggleTurtle, kNoKey, nullptr, nullptr},
-    {"azerbaijaniAction", &MainWindow::useAzerbaijani, kNoKey, nullptr, "flag_az"},
-    {"russianAction", &MainWindow::useRussian, kNoKey, nullptr, "flag_ru"},
-    {"englishAction", &MainWindow::useEnglish, kNoKey, nullptr, "flag_en"},
     {"commandSystemAction", &MainWindow::showCommandSystem, kNoKey, nullptr, nullptr},
     {"aboutAction", &MainWindow::showAbout, kNoKey, nullptr, nullptr},
     {"musicEditorAction", &MainWindow::showMusicEditor, kNoKey, nullptr, "music"},
@@ -136,6 +132,9 @@ const ActionEntry kActions[] = {
 constexpr const char* kSeparator = "-";
 // An item naming another menu of the table, which becomes its submenu.
 constexpr char kSubmenu = '>';
+// Items that stand for one item per language, in the language table's order.
+constexpr const char* kLanguageItems = "*use";
+constexpr const char* kShowProgramItems = "*showProgram";
 
 struct MenuEntry {
   const char* name;
@@ -146,12 +145,12 @@ const MenuEntry kMenus[] = {
     {"fileMenu",
      {"newAction", "openAction", kSeparator, "saveAction", "saveAsAction", kSeparator, "printAction", "savePictureAction", kSeparator, "exitAction"}},
     {"editMenu", {"undoAction", kSeparator, "copyAction", "cutAction", "pasteAction", "deleteAction", kSeparator, "selectAllAction", kSeparator, ">showProgramMenu"}},
-    {"showProgramMenu", {"showProgramAzerbaijaniAction", "showProgramRussianAction", "showProgramEnglishAction"}},
+    {"showProgramMenu", {kShowProgramItems}},
     {"runMenu", {"runAction", "stepAction", "stopAction", kSeparator, ">speedMenu", "watchAction", kSeparator, "turtleAction"}},
     {"speedMenu", {"fullSpeedAction", "fastSpeedAction", "slowSpeedAction", "verySlowSpeedAction", "stepByStepAction"}},
     {"optionsMenu", {">languageMenu"}},
     {"helpMenu", {"commandSystemAction", "aboutAction"}},
-    {"languageMenu", {"azerbaijaniAction", "russianAction", "englishAction"}},
+    {"languageMenu", {kLanguageItems}},
     {"codeContextMenu", {"contextUndoAction", kSeparator, "contextCopyAction", "contextCutAction", "contextPasteAction", "contextDeleteAction", kSeparator, "contextSelectAllAction"}},
 };
 
@@ -168,8 +167,6 @@ constexpr ToolBarEntry kFileToolBar[] = {
     {"runButton", "runAction"},        {"stepButton", "stepAction"}, {"stopButton", "stopAction"},
 };
 constexpr ToolBarEntry kMusicToolBar[] = {{"musicEditorButton", "musicEditorAction"}};
-constexpr ToolBarEntry kLanguageToolBar[] = {
-    {"azerbaijaniButton", "azerbaijaniAction"}, {"russianButton", "russianAction"}, {"englishButton", "englishAction"}};
 
 const MenuEntry* FindMenuEntry(QLatin1StringView name) {
   for (const MenuEntry& entry : kMenus)
@@ -272,9 +269,14 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::CreateActions() {
-  for (const ActionEntry& entry : kActions) {
+  const auto newAction = [this](const char* name) {
     auto* action = new QAction(this);
-    action->setObjectName(QLatin1StringView(entry.name));
+    action->setObjectName(QLatin1StringView(name));
+    actions_.insert(action->objectName(), action);
+    return action;
+  };
+  for (const ActionEntry& entry : kActions) {
+    QAction* action = newAction(entry.name);
     if (entry.standardKey != kNoKey) action->setShortcuts(entry.standardKey);
     if (entry.key) action->setShortcut(QKeySequence(QLatin1StringView(entry.key)));
     if (entry.icon) action->setIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(QLatin1StringView(entry.icon))));
@@ -282,7 +284,14 @@ void MainWindow::CreateActions() {
       connect(action, &QAction::triggered, this, entry.handler);
     else
       action->setEnabled(false);
-    actions_.insert(action->objectName(), action);
+  }
+  for (const LanguageRow& row : kLanguageTable) {
+    const Language language = row.language;
+    const LanguageObjectNames& names = ObjectNamesOf(language);
+    connect(newAction(names.showProgramAction), &QAction::triggered, this, [this, language] { showProgramIn(language); });
+    QAction* use = newAction(names.useAction);
+    use->setIcon(QIcon(QLatin1StringView(row.flag)));
+    connect(use, &QAction::triggered, this, [this, language] { useLanguage(language); });
   }
 }
 
@@ -292,6 +301,12 @@ void MainWindow::CreateMenus() {
       if (!item) break;
       if (QLatin1StringView(item) == QLatin1StringView(kSeparator)) {
         menu->addSeparator();
+      } else if (QLatin1StringView(item) == QLatin1StringView(kLanguageItems)) {
+        for (const Language language : kLanguages)
+          menu->addAction(actions_.value(QLatin1StringView(ObjectNamesOf(language).useAction)));
+      } else if (QLatin1StringView(item) == QLatin1StringView(kShowProgramItems)) {
+        for (const Language language : kLanguages)
+          menu->addAction(actions_.value(QLatin1StringView(ObjectNamesOf(language).showProgramAction)));
       } else if (item[0] == kSubmenu) {
         QMenu* submenu = menu->addMenu(QString());
         submenu->setObjectName(QLatin1StringView(item + 1));
@@ -347,7 +362,10 @@ QWidget* MainWindow::CreateToolBars() {
   speedToolBar->addWidget(runControls_->SpeedBox(speedToolBar));
   layout->addWidget(speedToolBar);
   layout->addStretch(1);
-  layout->addWidget(makeToolBar("languageToolBar", kLanguageToolBar));
+  std::vector<ToolBarEntry> languageButtons;
+  for (const Language language : kLanguages)
+    languageButtons.push_back({ObjectNamesOf(language).button, ObjectNamesOf(language).useAction});
+  layout->addWidget(makeToolBar("languageToolBar", languageButtons));
   return strip;
 }
 
@@ -473,14 +491,10 @@ void MainWindow::ApplyLanguage(Language language) {
   emit LanguageChanged(language);
 }
 
-void MainWindow::SwitchLanguage(Language language) {
+void MainWindow::useLanguage(Language language) {
   ApplyLanguage(language);
   keyboardLayout_->SetLanguage(language);
 }
-
-void MainWindow::useAzerbaijani() { SwitchLanguage(Language::Azerbaijani); }
-void MainWindow::useRussian() { SwitchLanguage(Language::Russian); }
-void MainWindow::useEnglish() { SwitchLanguage(Language::English); }
 
 // ------------------------------------------------------------------- files
 
@@ -502,9 +516,7 @@ void MainWindow::copySelection() { codeEdit_->copy(); }
 void MainWindow::cutSelection() { codeEdit_->cut(); }
 void MainWindow::pasteClipboard() { codeEdit_->paste(); }
 void MainWindow::selectAllCode() { codeEdit_->selectAll(); }
-void MainWindow::showProgramInAzerbaijani() { ShowProgramIn(*codeEdit_, Language::Azerbaijani); }
-void MainWindow::showProgramInRussian() { ShowProgramIn(*codeEdit_, Language::Russian); }
-void MainWindow::showProgramInEnglish() { ShowProgramIn(*codeEdit_, Language::English); }
+void MainWindow::showProgramIn(Language language) { ShowProgramIn(*codeEdit_, language); }
 
 void MainWindow::deleteSelection() {
   QTextCursor cursor = codeEdit_->textCursor();

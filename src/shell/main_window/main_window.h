@@ -110,19 +110,15 @@ class MainWindow : public QMainWindow, public EngineHost {
   void deleteSelection();
   void selectAllCode();
   // Edit menu: the program's command words in one language's spelling.
-  void showProgramInAzerbaijani();
-  void showProgramInRussian();
-  void showProgramInEnglish();
+  void showProgramIn(Language language);
   // Run menu and tool bar.
   void runProgram();
   // F10: one statement, then the run pauses.
   void stepProgram();
   void stopProgram();
   void toggleTurtle();
-  // Languages.
-  void useAzerbaijani();
-  void useRussian();
-  void useEnglish();
+  // The language menu and tool bar: captions and keyboard layout.
+  void useLanguage(Language language);
   // Help menu.
   void showCommandSystem();
   // F1: the help at the section of the command under the caret.
@@ -151,7 +147,6 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   void SetCaption(const char* control, CaptionTarget target, const QString& text);
   void UpdateTurtleCaption();
-  void SwitchLanguage(Language language);
   void ResetCanvas();
   bool ConfirmExit();
   void drawingPanelResized(QSize size);

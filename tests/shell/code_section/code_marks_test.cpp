@@ -70,7 +70,7 @@ TEST_F(CodeMarksTest, TheHighlightCoversTheWordsTheStatementRead) {
 }
 
 TEST_F(CodeMarksTest, AStatementThatReportsIsMarkedAndTheCaretGoesThere) {
-  form->useEnglish();
+  form->useLanguage(Language::English);
   Run(QStringLiteral("forward 10\n\nforward 10 forwrd 5"));
   EXPECT_EQ(form->messageView()->toPlainText(), QString::fromUtf8("• \"forwrd\" is not written correctly"));
   EXPECT_EQ(CodeUnder(marks().MarkedWords()), QStringList{QStringLiteral("forwrd")});
@@ -116,7 +116,7 @@ TEST_F(CodeMarksTest, ClickingAMessageGoesBackToItsStatement) {
 }
 
 TEST_F(CodeMarksTest, HoverTellsWhatTheMessageMeansInTheWindowsLanguage) {
-  form->useEnglish();
+  form->useLanguage(Language::English);
   Run(QStringLiteral("forward 5\nforward -10"));
   // The message section keeps the message's own words.
   EXPECT_EQ(form->messageView()->toPlainText(), QString::fromUtf8("• \"forward-10\" is not written correctly"));
@@ -134,7 +134,7 @@ TEST_F(CodeMarksTest, HoverTellsWhatTheMessageMeansInTheWindowsLanguage) {
   EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("forward (0-10)"))) << QToolTip::text().toStdString();
   QToolTip::hideText();
 
-  form->useRussian();
+  form->useLanguage(Language::Russian);
   EXPECT_TRUE(marks().HelpAt(inside).contains(QString::fromUtf8("Знак минус"))) << marks().HelpAt(inside).toStdString();
   // Nothing to tell away from the mark's line.
   EXPECT_TRUE(marks().HelpAt(0).isEmpty());

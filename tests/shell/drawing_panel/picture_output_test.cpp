@@ -113,7 +113,7 @@ TEST_F(PictureTest, PrintWritesOneLandscapePageTitledQrafik) {
 }
 
 TEST_F(PictureTest, PrintWithoutAPrinterSaysSo) {
-  form->useEnglish();
+  form->useLanguage(Language::English);
   Trigger("printAction");
   EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("No printer is installed.")});
 }

@@ -121,7 +121,7 @@ TEST_F(HelpWindowTest, IsAFixedDialogWithOneReadOnlyViewCentredAtEveryShowing) {
       EXPECT_LE((help->frameGeometry().center() - centre).manhattanLength(), 2);
       help->move(10, 10);
     });
-    form->useRussian();
+    form->useLanguage(Language::Russian);
   }
 }
 

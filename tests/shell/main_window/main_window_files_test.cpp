@@ -49,7 +49,7 @@ TEST_F(FilesTest, AfterStartNothingAsksAboutSaving) {
 }
 
 TEST_F(FilesTest, DecliningTheSaveQuestionEmptiesEverythingAndWritesNothing) {
-  form->useEnglish();
+  form->useLanguage(Language::English);
   Run(QStringLiteral("pendown forward 50 abc"));
   ASSERT_FALSE(form->messageView()->toPlainText().isEmpty());
   dialogs.askAnswers = {kNo};

@@ -22,7 +22,7 @@ using RunTest = ShellTest;
 const QString kLongRun = QStringLiteral("pendown repeat 10000000 [forward 1 right 1]");
 
 TEST_F(RunTest, RunDrawsAndReportsInTheMessageSection) {
-  form->useEnglish();
+  form->useLanguage(Language::English);
   form->AddMessage(QStringLiteral("• old"));
   Run(QStringLiteral("pendown repeat 4 [forward 100 right 90] abc"));
   const QPoint home = form->GetTurtle().HomePoint();
@@ -34,7 +34,7 @@ TEST_F(RunTest, RunDrawsAndReportsInTheMessageSection) {
 }
 
 TEST_F(RunTest, MessagesAppearWhileTheRunGoesOn) {
-  form->useEnglish();
+  form->useLanguage(Language::English);
   SetCode(QStringLiteral("repeat 100000000 [abc]"));
   int linesDuringRun = 0;
   QTimer::singleShot(100, form.get(), [&] {

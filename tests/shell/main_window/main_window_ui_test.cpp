@@ -150,7 +150,7 @@ TEST_F(UiTest, SwitchingLanguagesAndBackRestoresEveryCaption) {
 }
 
 TEST_F(UiTest, LanguageButtonsNameTheirLanguage) {
-  form->useRussian();
+  form->useLanguage(Language::Russian);
   EXPECT_EQ(form->findChild<QToolButton*>(QStringLiteral("azerbaijaniButton"))->toolTip(),
             QString::fromUtf8("Азербайджанский"));
   EXPECT_EQ(form->findChild<QToolButton*>(QStringLiteral("englishButton"))->toolTip(), QString::fromUtf8("Английский"));
@@ -160,7 +160,7 @@ TEST_F(UiTest, TurtleItemTogglesAndFollowsTheLanguage) {
   Trigger("turtleAction");
   EXPECT_FALSE(form->GetTurtle().Visible());
   EXPECT_EQ(TurtleItem(*form), QString::fromUtf8("Bağanı göstər"));
-  form->useEnglish();
+  form->useLanguage(Language::English);
   EXPECT_EQ(TurtleItem(*form), QStringLiteral("Show Turtle"));
   // The program's showturtle leaves the item's text alone; a click turns
   // the visibility over again.
@@ -213,17 +213,17 @@ TEST_F(UiTest, PaletteNumbersContrastWithTheirFaces) {
 
 TEST_F(UiTest, PaletteButtonInsertsThePenColourStatementOfTheLanguage) {
   struct Case {
-    void (MainWindow::*language)();
+    Language language;
     QString code;
   };
   const Case cases[] = {
-      {&MainWindow::useAzerbaijani, QString::fromUtf8("qələminrəngi 4 ")},
-      {&MainWindow::useRussian, QString::fromUtf8("цветпера 4 ")},
-      {&MainWindow::useEnglish, QStringLiteral("pencolor 4 ")},
+      {Language::Azerbaijani, QString::fromUtf8("qələminrəngi 4 ")},
+      {Language::Russian, QString::fromUtf8("цветпера 4 ")},
+      {Language::English, QStringLiteral("pencolor 4 ")},
   };
   for (const Case& c : cases) {
     SetCode(QString());
-    (form.get()->*c.language)();
+    form->useLanguage(c.language);
     form->paletteButton(0)->setFocus();
     QTest::mouseClick(form->paletteButton(4), Qt::LeftButton);
     EXPECT_EQ(Code(), c.code);
@@ -233,7 +233,7 @@ TEST_F(UiTest, PaletteButtonInsertsThePenColourStatementOfTheLanguage) {
 }
 
 TEST_F(UiTest, PaletteInsertionGoesInFrontOfTheSelectionWithTheCaretAfterThePiece) {
-  form->useEnglish();
+  form->useLanguage(Language::English);
   SetCode(QStringLiteral("forward 10"));
   QTextCursor cursor = form->codeEdit()->textCursor();
   cursor.setPosition(8);
@@ -253,26 +253,26 @@ TEST_F(UiTest, PaletteInsertionGoesInFrontOfTheSelectionWithTheCaretAfterThePiec
 TEST_F(UiTest, PaletteInsertionKeepsThePieceApartFromTheWordBeforeIt) {
   struct Case {
     const char* name;
-    void (MainWindow::*language)();
+    Language language;
     QString code;
     int caret;
     QString typedAfter;  // the code after the click and the letter x
   };
   const Case cases[] = {
-      {"after a number", &MainWindow::useEnglish, QStringLiteral("pendown forward 100"), 19,
+      {"after a number", Language::English, QStringLiteral("pendown forward 100"), 19,
        QStringLiteral("pendown forward 100 pencolor 12 x")},
-      {"after a blank", &MainWindow::useEnglish, QStringLiteral("pendown "), 8, QStringLiteral("pendown pencolor 12 x")},
-      {"after a tab", &MainWindow::useEnglish, QStringLiteral("pendown\t"), 8, QStringLiteral("pendown\tpencolor 12 x")},
-      {"at a line start", &MainWindow::useEnglish, QStringLiteral("pendown\nforward 10"), 8,
+      {"after a blank", Language::English, QStringLiteral("pendown "), 8, QStringLiteral("pendown pencolor 12 x")},
+      {"after a tab", Language::English, QStringLiteral("pendown\t"), 8, QStringLiteral("pendown\tpencolor 12 x")},
+      {"at a line start", Language::English, QStringLiteral("pendown\nforward 10"), 8,
        QStringLiteral("pendown\npencolor 12 xforward 10")},
-      {"at the start", &MainWindow::useEnglish, QStringLiteral("forward 10"), 0,
+      {"at the start", Language::English, QStringLiteral("forward 10"), 0,
        QStringLiteral("pencolor 12 xforward 10")},
-      {"after a word", &MainWindow::useAzerbaijani, QString::fromUtf8("qələmiendir"), 11,
+      {"after a word", Language::Azerbaijani, QString::fromUtf8("qələmiendir"), 11,
        QString::fromUtf8("qələmiendir qələminrəngi 12 x")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    (form.get()->*c.language)();
+    form->useLanguage(c.language);
     SetCode(c.code);
     QTextCursor cursor = form->codeEdit()->textCursor();
     cursor.setPosition(c.caret);
@@ -527,13 +527,13 @@ TEST_F(UiTest, QtsOwnDialogsSpeakTheLanguageWhereQtIsTranslated) {
     const QDialogButtonBox box(QDialogButtonBox::Cancel);
     return box.button(QDialogButtonBox::Cancel)->text();
   };
-  form->useRussian();
+  form->useLanguage(Language::Russian);
   EXPECT_EQ(cancelText(), QString::fromUtf8("Отмена"));
-  form->useEnglish();
+  form->useLanguage(Language::English);
   EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
   if (!QFile::exists(translations + QStringLiteral("/qtbase_az.qm"))) {
-    form->useRussian();
-    form->useAzerbaijani();
+    form->useLanguage(Language::Russian);
+    form->useLanguage(Language::Azerbaijani);
     EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
   }
 }

@@ -273,7 +273,7 @@ TEST_F(PacedRunTest, YesToExitDuringAPausedRunStopsItAndCloses) {
 }
 
 TEST_F(PacedRunTest, AnErrorEndsAPacedRunWithItsMessage) {
-  form->useEnglish();
+  form->useLanguage(Language::English);
   Trigger("slowSpeedAction");
   Run(QStringLiteral("forward 10 variable 1x forward 10"));
   Advance(250ms);

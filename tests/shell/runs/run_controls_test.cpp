@@ -39,7 +39,7 @@ TEST_F(RunControlsTest, MenuAndToolBarShowTheSameSpeed) {
 
 TEST_F(RunControlsTest, CaptionsAndHintsFollowTheLanguage) {
   struct Expected {
-    void (MainWindow::*use)();
+    Language language;
     const char* step;
     const char* stepHint;
     const char* menu;
@@ -47,16 +47,16 @@ TEST_F(RunControlsTest, CaptionsAndHintsFollowTheLanguage) {
     const char* slowHint;
   };
   const Expected languages[] = {
-      {&MainWindow::useAzerbaijani, "Bir addım", "Bir komandanı yerinə yetir və dayan (F10)", "Sürət",
+      {Language::Azerbaijani, "Bir addım", "Bir komandanı yerinə yetir və dayan (F10)", "Sürət",
        {"Tam sürətlə", "Dovşan kimi", "Bağa kimi", "İlbiz kimi", "Addım-addım"}, "Saniyədə 4 komanda"},
-      {&MainWindow::useRussian, "Один шаг", "Выполнить одну команду и остановиться (F10)", "Скорость",
+      {Language::Russian, "Один шаг", "Выполнить одну команду и остановиться (F10)", "Скорость",
        {"Полная скорость", "Как зайчик", "Как черепашка", "Как улитка", "По шагам"}, "4 команды в секунду"},
-      {&MainWindow::useEnglish, "One step", "Run one command and stop (F10)", "Speed",
+      {Language::English, "One step", "Run one command and stop (F10)", "Speed",
        {"Full speed", "Like a rabbit", "Like a turtle", "Like a snail", "Step by step"}, "4 commands a second"},
   };
   QComboBox* box = SpeedBox(*form);
   for (const Expected& e : languages) {
-    (form.get()->*e.use)();
+    form->useLanguage(e.language);
     QAction* step = form->Action(QStringLiteral("stepAction"));
     EXPECT_EQ(step->text(), QString::fromUtf8(e.step));
     EXPECT_EQ(form->findChild<QToolButton*>(QStringLiteral("stepButton"))->toolTip(), QString::fromUtf8(e.stepHint));

@@ -29,14 +29,14 @@ TEST_F(WatchPanelTest, ShowsTheTurtleAndTheVariablesAfterAFullSpeedRun) {
   EXPECT_FALSE(form->watchPanel()->isVisible());
   Trigger("watchAction");
   ASSERT_TRUE(form->watchPanel()->isVisible());
-  form->useEnglish();
+  form->useLanguage(Language::English);
   Run(QStringLiteral("variable size variable Angle variable b size = 30 Angle = 3 * 5\n"
                      "pendown penwidth 4 pencolor 12 right Angle left 105 forward size"));
   // Sorted by name; b was never given a value.
   EXPECT_EQ(Rows(), QStringList({X(-30), Y(0), QStringLiteral("heading: 270"), QStringLiteral("pen: down"),
                                  QStringLiteral("pen width: 4"), QStringLiteral("pen colour: 12"),
                                  QStringLiteral("Angle: 15"), QStringLiteral("b: 0"), QStringLiteral("size: 30")}));
-  form->useAzerbaijani();
+  form->useLanguage(Language::Azerbaijani);
   EXPECT_EQ(Rows().mid(2, 4), QStringList({QString::fromUtf8("istiqamət: 270"), QString::fromUtf8("qələm: endirilib"),
                                            QString::fromUtf8("qələmin eni: 4"), QString::fromUtf8("qələmin rəngi: 12")}));
   // The next run starts with no variables.
@@ -51,7 +51,7 @@ TEST_F(WatchPanelTest, FollowsEveryPacedStatement) {
   std::chrono::steady_clock::time_point now{};
   form->GetRunController().SetClock([&] { return now; });
   Trigger("watchAction");
-  form->useEnglish();
+  form->useLanguage(Language::English);
   Trigger("slowSpeedAction");
   Run(QStringLiteral("variable n n = 2 forward 50 n = n + 1"));
   const auto next = [&] {
