@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Times the runner on the standard workloads: best of several runs, whole
-# process, one core; peak memory (max RSS) per workload. Then the evaluator's
-# micro-benchmarks, W1 in the window (offscreen and under Xvfb) and loading
-# help files into the help window.
+# Times the runner on the standard workloads (T100k with --trace): best of
+# several runs, whole process, one core; peak memory (max RSS) per workload.
+# Then the evaluator's micro-benchmarks, W1 in the window (offscreen and
+# under Xvfb) and loading help files into the help window.
 # usage: bench/run.sh [RUNS]   (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,13 +22,18 @@ echo 'pendown variable i i = 1 repeat 2000 [forward i right 91 i = i+1]' >"$work
 echo 'variable x repeat 1000000 [x = x+1]' >"$work/W3.tlv"
 echo 'pendown repeat 36 [repeat 360 [forward 2 right 1] right 10]' >"$work/W4.tlv"
 for _ in $(seq 200000); do echo 'forward 1 right 1'; done >"$work/M200k.tlv"
+# One line of 100,000 statements, traced: a trace must cost the same per
+# statement however far along the line the statement stands.
+{ printf 'forward 1 %.0s' $(seq 100000); echo; } >"$work/T100k.tlv"
 
 printf '%-8s %10s %12s\n' workload "best s" "max RSS MB"
-for w in empty W1 W2 W3 W4 M200k; do
+for w in empty W1 W2 W3 W4 M200k T100k; do
+  options=(--no-wait)
+  [[ $w == T100k ]] && options+=(--trace)
   best=""
   rss=0
   for _ in $(seq "$runs"); do
-    out=$( { /usr/bin/time -f '%e %M' taskset -c 0 "$runner" --no-wait "$work/$w.tlv" >/dev/null; } 2>&1 | tail -1)
+    out=$( { /usr/bin/time -f '%e %M' taskset -c 0 "$runner" "${options[@]}" "$work/$w.tlv" >/dev/null; } 2>&1 | tail -1)
     t=${out% *}
     m=${out#* }
     if [[ -z $best ]] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi

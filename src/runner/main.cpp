@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "files/checked_file.h"
 #include "interpreter/engine_host.h"
@@ -63,20 +65,38 @@ void PrintUtf8(QStringView text) {
   std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
 }
 
-// Characters, not UTF-16 code units: a surrogate pair is one character.
-qsizetype CharacterCount(QStringView text) {
-  qsizetype count = text.size();
-  for (qsizetype i = 1; i < text.size(); ++i)
-    if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --count;
-  return count;
-}
+// Where each line holds a surrogate pair: the positions of the pairs' second
+// halves, in order. A column in characters is then the column in UTF-16 code
+// units less the pairs before it, found by a binary search, so a trace costs
+// the same per statement on a line of any length.
+class CharacterColumns {
+ public:
+  explicit CharacterColumns(const QStringList& lines) {
+    pairEnds_.resize(std::size_t(lines.size()));
+    for (qsizetype l = 0; l < lines.size(); ++l) {
+      const QString& text = lines[l];
+      for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) pairEnds_[std::size_t(l)].push_back(i);
+    }
+  }
+  qsizetype Column(int line, qsizetype codeUnits) const {
+    const std::vector<qsizetype>& ends = pairEnds_[std::size_t(line)];
+    return codeUnits - (std::lower_bound(ends.begin(), ends.end(), codeUnits) - ends.begin());
+  }
+
+ private:
+  std::vector<std::vector<qsizetype>> pairEnds_;
+};
 
 class RunnerHost : public EngineHost {
  public:
   RunnerHost(Language language, bool noWait, MusicPort& music) : language_(language), noWait_(noWait), music_(music) {}
   // Before each statement, "LINE:COLUMN WORD": where its first word stands
   // in `codeLines`, counted from 1 in characters, and the word as written.
-  void TraceStatements(const QStringList* codeLines) { traceLines_ = codeLines; }
+  void TraceStatements(const QStringList* codeLines) {
+    traceLines_ = codeLines;
+    columns_.emplace(*codeLines);
+  }
   void AddMessage(const QString& line) override {
     PrintUtf8(line);
     std::fputc('\n', stdout);
@@ -87,7 +107,7 @@ class RunnerHost : public EngineHost {
     if (word.empty()) return;
     const QString& line = (*traceLines_)[word[0].line];
     const QByteArray place = QByteArray::number(word[0].line + 1) + ':' +
-                             QByteArray::number(CharacterCount(QStringView(line).first(word[0].columnBegin)) + 1) + ' ';
+                             QByteArray::number(columns_->Column(word[0].line, word[0].columnBegin) + 1) + ' ';
     std::fwrite(place.constData(), 1, size_t(place.size()), stdout);
     PrintUtf8(QStringView(line).sliced(word[0].columnBegin, word[0].columnEnd - word[0].columnBegin));
     std::fputc('\n', stdout);
@@ -103,6 +123,7 @@ class RunnerHost : public EngineHost {
   bool noWait_;
   MusicPort& music_;
   const QStringList* traceLines_ = nullptr;
+  std::optional<CharacterColumns> columns_;
 };
 
 [[noreturn]] void Fail(const QString& reason) {
