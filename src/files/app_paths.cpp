@@ -6,14 +6,24 @@
 
 namespace telvaro {
 
+namespace {
+
+QString InstalledShare(const QString& executableDir) {
+  return QDir::cleanPath(QDir(executableDir).filePath(QStringLiteral("../share/telvaro")));
+}
+
+}  // namespace
+
 QString ShippedFolder(const QString& executableDir, const QString& name) {
   const QDir dir(executableDir);
   const QString beside = QDir::cleanPath(dir.filePath(name));
   if (QFileInfo(beside).isDir()) return beside;
-  const QString installed = QDir::cleanPath(dir.filePath(QStringLiteral("../share/telvaro/") + name));
+  const QString installed = InstalledShare(executableDir) + QLatin1Char('/') + name;
   if (QFileInfo(installed).isDir()) return installed;
   return beside;
 }
+
+bool IsInstalled(const QString& executableDir) { return QFileInfo(InstalledShare(executableDir)).isDir(); }
 
 QString ShippedFolder(const QString& name) { return ShippedFolder(QCoreApplication::applicationDirPath(), name); }
 

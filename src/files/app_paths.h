@@ -15,4 +15,10 @@ QString ShippedFolder(const QString& executableDir, const QString& name);
 // ShippedFolder for this process.
 QString ShippedFolder(const QString& name);
 
+// True for an installed Telvaro: PREFIX/share/telvaro lies beside the
+// executable's PREFIX/bin. An installed copy writes nothing beside its
+// executable, even where it could (run as root, /usr/bin is writable), as
+// nothing there would be removed with the package.
+bool IsInstalled(const QString& executableDir);
+
 }  // namespace telvaro

@@ -20,6 +20,7 @@ namespace {
 std::atomic<int> simulatedWriteErrno{0};
 
 QString NotRegularReason() { return QStringLiteral("not a regular file"); }
+QString LinkReason() { return QStringLiteral("a symbolic link, not a file of its own"); }
 
 QString TooLargeReason(qint64 maxBytes) {
   constexpr qint64 kMegabyte = 1024 * 1024;
@@ -120,10 +121,12 @@ bool WriteInPlace(const QString& path, const QByteArray& bytes, QString* error) 
 
 }  // namespace
 
-bool WriteFileChecked(const QString& path, const QByteArray& bytes, QString* error) {
+bool WriteFileChecked(const QString& path, const QByteArray& bytes, QString* error, Links links) {
   if (path.isEmpty()) return Fail(error, qt_error_string(ENOENT));
   const QByteArray native = QFile::encodeName(path);
   struct stat existing;
+  if (links == Links::Refuse && ::lstat(native.constData(), &existing) == 0 && S_ISLNK(existing.st_mode))
+    return Fail(error, LinkReason());
   const bool exists = ::stat(native.constData(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) return Fail(error, NotRegularReason());
 
@@ -141,12 +144,13 @@ bool WriteFileChecked(const QString& path, const QByteArray& bytes, QString* err
   return Fail(error, file.errorString());
 }
 
-std::optional<QByteArray> ReadRegularFile(const QString& path, QString* error, qint64 maxBytes) {
+std::optional<QByteArray> ReadRegularFile(const QString& path, QString* error, qint64 maxBytes, Links links) {
   const QByteArray native = QFile::encodeName(path);
   // Non-blocking, so that opening a pipe returns at once and is refused below.
-  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(native.constData(),
+                        O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0));
   if (fd < 0) {
-    Fail(error, qt_error_string(errno));
+    Fail(error, errno == ELOOP && links == Links::Refuse ? LinkReason() : qt_error_string(errno));
     return std::nullopt;
   }
   struct Closer {

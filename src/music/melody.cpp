@@ -146,7 +146,7 @@ QString MelodyTextForPlayback(const QString& decoded) {
 
 std::optional<QString> ReadMelodyFile(const QString& path) {
   if (!MelodyFileExists(path)) return std::nullopt;
-  const std::optional<QByteArray> bytes = ReadRegularFile(path, nullptr);
+  const std::optional<QByteArray> bytes = ReadRegularFile(path, nullptr, kMaxReadBytes, Links::Refuse);
   if (!bytes) return std::nullopt;
   return DecodeMelodyBytes(*bytes);
 }
@@ -164,7 +164,8 @@ std::optional<QString> ReadMelodyForPlayback(const QString& path) {
 }
 
 bool MelodyFileExists(const QString& path) {
-  return !path.isEmpty() && QFileInfo(path).isFile();
+  const QFileInfo info(path);
+  return !path.isEmpty() && info.isFile() && !info.isSymLink();
 }
 
 bool EnsureMusicFolder(const QString& folder) {
@@ -177,7 +178,7 @@ bool WriteMelodyFile(const QString& path, QStringView melody, QString* errorText
     if (errorText) *errorText = qt_error_string(EINVAL);
     return false;
   }
-  return WriteFileChecked(path, melody.toLatin1(), errorText);
+  return WriteFileChecked(path, melody.toLatin1(), errorText, Links::Refuse);
 }
 
 bool DeleteMelodyFile(const QString& path) {
@@ -187,14 +188,14 @@ bool DeleteMelodyFile(const QString& path) {
 QStringList FillMelodyList(const QString& folder, const QString& pattern) {
   if (folder.isEmpty()) return {};
   QDir dir(folder, pattern, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware,
-           QDir::Files | QDir::Hidden);
+           QDir::Files | QDir::Hidden | QDir::NoSymLinks);
   return dir.entryList();
 }
 
 QString ChooseMusicFolder(const QString& executableDir, const QString& dataDir) {
   const QString beside = QDir(executableDir).filePath(QStringLiteral("Music"));
-  const bool usable =
-      QFileInfo::exists(beside) ? FolderUsable(beside) : FolderUsable(executableDir);
+  const bool usable = !IsInstalled(executableDir) &&
+                      (QFileInfo::exists(beside) ? FolderUsable(beside) : FolderUsable(executableDir));
   return usable ? beside : QDir(dataDir).filePath(QStringLiteral("Music"));
 }
 
@@ -218,9 +219,12 @@ MusicFolders ChooseMusicFolders(const QString& executableDir, const QString& dat
   return folders;
 }
 
+QString UserDataFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Telvaro");
+}
+
 MusicFolders ApplicationMusicFolders() {
-  return ChooseMusicFolders(QCoreApplication::applicationDirPath(),
-                            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+  return ChooseMusicFolders(QCoreApplication::applicationDirPath(), UserDataFolder(),
                             ShippedFolder(QStringLiteral("Music")));
 }
 

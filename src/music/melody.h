@@ -88,26 +88,32 @@ QString MelodyTextForEditor(const QString& decoded);
 // break plays like one without.
 QString MelodyTextForPlayback(const QString& decoded);
 
+// Melody files are regular files of their own folder: a symbolic link,
+// which could lead to any file on the disk, is no melody, is not listed,
+// read or written through.
+//
 // The decoded text of a regular file; nothing for a missing or unreadable
-// path, a folder, or a device or pipe (which could block a reader forever).
+// path, a link, a folder, or a device or pipe (which could block a reader
+// forever).
 std::optional<QString> ReadMelodyFile(const QString& path);
 std::optional<QString> ReadMelodyForEditor(const QString& path);
 std::optional<QString> ReadMelodyForPlayback(const QString& path);
 
-// True when `path` names an existing regular file (a folder named x.tlm is
-// no melody).
+// True when `path` names an existing regular file that is no link (a folder
+// named x.tlm is no melody).
 bool MelodyFileExists(const QString& path);
 // Creates the Music folder when it is missing, with any missing parents (the
 // folder in the user's data directory may lack them). False when it cannot.
 bool EnsureMusicFolder(const QString& folder);
 // Creates or replaces the file at `path` whole with the melody text, one
-// byte per character. An empty path (a refused name) writes nothing. On
-// failure `errorText` receives the system's reason.
+// byte per character. An empty path (a refused name) and a link write
+// nothing. On failure `errorText` receives the reason.
 bool WriteMelodyFile(const QString& path, QStringView melody, QString* errorText = nullptr);
 bool DeleteMelodyFile(const QString& path);
 
 // The names, extension included, of the files in `folder` that match
-// `pattern` (letter case ignored, hidden names such as ".tlm" included),
+// `pattern` (letter case ignored, hidden names such as ".tlm" included,
+// links left out),
 // sorted by name ignoring letter case: the file system's own order is a
 // hash order on Linux and would look random to a pupil. A missing or
 // unreadable folder gives an empty list.
@@ -115,8 +121,8 @@ QStringList FillMelodyList(const QString& folder, const QString& pattern);
 
 // The Music folder: "Music" in `executableDir` when it exists and is
 // writable, or does not exist and `executableDir` is writable (so it can be
-// created); else "Music" in `dataDir`, for an installed copy whose folder
-// belongs to the system.
+// created), unless the executable is an installed one (IsInstalled); else
+// "Music" in `dataDir`.
 QString ChooseMusicFolder(const QString& executableDir, const QString& dataDir);
 
 // Where melodies are looked for: the writable Music folder first, where
@@ -139,7 +145,12 @@ struct MusicFolders {
 // written), and `shippedDir`, the installed examples, when it exists. A
 // folder is listed once, however many ways lead to it.
 MusicFolders ChooseMusicFolders(const QString& executableDir, const QString& dataDir, const QString& shippedDir);
-// ChooseMusicFolders for this process. Needs the application object. The
+// <user data folder>/Telvaro (~/.local/share/Telvaro), the same for the
+// window and the runner, whatever the executable is called, so that both
+// find the melodies the editor saved there.
+QString UserDataFolder();
+// ChooseMusicFolders for this process, with UserDataFolder() as the data
+// folder. Needs the application object. The
 // editor, the desktop's music statements and the runner all take their
 // folders from here, so they find the same melodies.
 MusicFolders ApplicationMusicFolders();

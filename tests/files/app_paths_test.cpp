@@ -22,5 +22,17 @@ TEST(AppPaths, ShippedFolderBesideTheExecutableElseInstalledElseBeside) {
             dir.filePath(QStringLiteral("usr/bin/Music")));
 }
 
+TEST(AppPaths, InstalledWhereTheSharedFolderLiesBesideTheExecutablesFolder) {
+  QTemporaryDir root;
+  const QDir dir(root.path());
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/bin")));
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("usr/share/telvaro")));
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("build/bin/Data")));
+  ASSERT_TRUE(dir.mkpath(QStringLiteral("build/share/applications")));
+  EXPECT_TRUE(IsInstalled(dir.filePath(QStringLiteral("usr/bin"))));
+  EXPECT_FALSE(IsInstalled(dir.filePath(QStringLiteral("build/bin"))));
+  EXPECT_FALSE(IsInstalled(dir.filePath(QStringLiteral("missing/bin"))));
+}
+
 }  // namespace
 }  // namespace telvaro

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -291,6 +292,74 @@ TEST_F(MelodyFiles, MusicFolderBesideAWritableExecutableElseInTheDataDirectory) 
   QFile blocker(other + QStringLiteral("/Music"));
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   EXPECT_EQ(ChooseMusicFolder(other, data), data + QStringLiteral("/Music"));
+}
+
+// A link in the Music folder could lead the editor's Save and the runner's
+// music statement to any file on the disk, outside the folder.
+TEST_F(MelodyFiles, LinksInTheMusicFolderAreNeitherReadNorWrittenThrough) {
+  const QString outside = dir_.filePath(QStringLiteral("outside.txt"));
+  {
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("60r4 not a melody of this folder");
+  }
+  WriteBytes(QStringLiteral("Real.tlm"), "62r4");
+  const QString link = PathOf(QStringLiteral("Song.tlm"));
+  ASSERT_TRUE(QFile::link(outside, link));
+  ASSERT_TRUE(QFile::link(PathOf(QStringLiteral("Real.tlm")), PathOf(QStringLiteral("Alias.tlm"))));
+
+  for (const QString& name : {QStringLiteral("Song.tlm"), QStringLiteral("Alias.tlm")}) {
+    SCOPED_TRACE(name.toStdString());
+    const QString path = PathOf(name);
+    EXPECT_FALSE(MelodyFileExists(path));
+    EXPECT_EQ(ReadMelodyForEditor(path), std::nullopt);
+    EXPECT_EQ(ReadMelodyForPlayback(path), std::nullopt);
+    QString error;
+    EXPECT_FALSE(WriteMelodyFile(path, u"64r4", &error));
+    EXPECT_EQ(error, QStringLiteral("a symbolic link, not a file of its own"));
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+  }
+  EXPECT_EQ(testing::FileBytes(outside), QByteArray("60r4 not a melody of this folder"));
+  EXPECT_EQ(Bytes(QStringLiteral("Real.tlm")), QByteArray("62r4"));
+  EXPECT_EQ(FillMelodyList(Folder(), kMelodyPattern), QStringList{QStringLiteral("Real.tlm")});
+  // The writable folder's link does not hide a melody of that name in a
+  // folder read after it.
+  const QString shipped = dir_.filePath(QStringLiteral("shipped"));
+  ASSERT_TRUE(QDir().mkpath(shipped));
+  ASSERT_TRUE(WriteFileChecked(shipped + QStringLiteral("/Song.tlm"), "65r4", nullptr));
+  EXPECT_EQ(FindMelodyPath(MusicFolders(Folder(), {shipped}), QStringLiteral("Song.tlm")),
+            shipped + QStringLiteral("/Song.tlm"));
+}
+
+// Run as root, an installed Telvaro could write in /usr/bin; a Music folder
+// made there would outlive the package's removal.
+TEST_F(MelodyFiles, AnInstalledTelvaroKeepsItsMusicInTheDataDirectory) {
+  const QString bin = dir_.filePath(QStringLiteral("usr/bin"));
+  const QString data = dir_.filePath(QStringLiteral("data"));
+  ASSERT_TRUE(QDir().mkpath(bin));
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("usr/share/telvaro/Music"))));
+  ASSERT_TRUE(QFileInfo(bin).isWritable());
+  EXPECT_EQ(ChooseMusicFolder(bin, data), data + QStringLiteral("/Music"));
+  // A Music folder a former version left there is only read.
+  ASSERT_TRUE(QDir(bin).mkdir(QStringLiteral("Music")));
+  const MusicFolders folders = ChooseMusicFolders(bin, data, dir_.filePath(QStringLiteral("usr/share/telvaro/Music")));
+  EXPECT_EQ(folders.writable, data + QStringLiteral("/Music"));
+  EXPECT_EQ(folders.readOnly, (QStringList{bin + QStringLiteral("/Music"), dir_.filePath(QStringLiteral("usr/share/telvaro/Music"))}));
+}
+
+// The runner's own name (telvaro-run) once gave it a data folder of its
+// own, where the melodies saved in the window were not.
+TEST(MusicFolderOfTheUser, IsTheSameWhateverTheExecutableIsCalled) {
+  QTemporaryDir home;
+  const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+  const QString oldName = QCoreApplication::applicationName();
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+  for (const QString& name : {QStringLiteral("Telvaro"), QStringLiteral("telvaro-run")}) {
+    QCoreApplication::setApplicationName(name);
+    EXPECT_EQ(UserDataFolder(), home.path() + QStringLiteral("/Telvaro")) << name.toStdString();
+  }
+  QCoreApplication::setApplicationName(oldName);
+  qputenv("XDG_DATA_HOME", oldHome);
 }
 
 // A Music folder holding `melodies` in which nothing can be written: a

@@ -68,6 +68,27 @@ TEST_F(RunnerMusicTest, NoWaitCutsTheMelodyOff) {
   EXPECT_EQ(Word(lines[0]), QStringLiteral("0x007F3C90"));
 }
 
+// The runner's music statement asks MelodyPath and plays what it names; a
+// link there must not lead it to a file outside the folder.
+TEST_F(RunnerMusicTest, AMelodyBehindALinkIsNeitherFoundNorPlayed) {
+  const QTemporaryDir elsewhere;
+  const QString target = elsewhere.filePath(QStringLiteral("Other.tlm"));
+  {
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("60r7");
+  }
+  ASSERT_TRUE(QFile::link(target, dir_.filePath(QStringLiteral("Song.tlm"))));
+  {
+    RunnerMusic music(dir_.path(), log_);
+    const QString path = music.MelodyPath(QStringLiteral("Song.tlm"));
+    EXPECT_FALSE(MelodyFileExists(path));
+    music.Play(path, 120);
+    EXPECT_TRUE(music.Finish(true, nullptr));
+  }
+  EXPECT_EQ(LogLines(), QStringList());
+}
+
 TEST_F(RunnerMusicTest, UnwritableLogIsReported) {
   RunnerMusic music(dir_.path(), dir_.filePath(QStringLiteral("missing/midi.log")));
   EXPECT_FALSE(music.Finish(true, nullptr));

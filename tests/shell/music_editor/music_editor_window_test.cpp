@@ -595,6 +595,30 @@ TEST_F(MusicEditorTest, AFailedWriteNamesTheFileAndTheReasonAndChangesNothing) {
   EXPECT_EQ(FileBytes(disk.Path(QStringLiteral("Song.tlm"))), QByteArray("48r750r7"));
 }
 
+// Saving over a link would write to whatever file it leads to.
+TEST_F(MusicEditorTest, SaveRefusesALinkInTheMusicFolderAndSaysWhy) {
+  QTemporaryDir elsewhere;
+  const QString target = elsewhere.filePath(QStringLiteral("notes.txt"));
+  {
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+  }
+  ASSERT_TRUE(QDir().mkpath(Folder()));
+  ASSERT_TRUE(QFile::link(target, MelodyPath(QStringLiteral("Song.tlm"))));
+  Refresh();
+  EXPECT_EQ(Listed(), QStringList());
+  Enter({60});
+  window->nameEdit()->setText(QStringLiteral("Song"));
+  window->saveButton()->click();
+  EXPECT_TRUE(dialogs.questions.empty());  // neither "overwrite?" nor "saved"
+  ASSERT_EQ(dialogs.errors.size(), 1);
+  EXPECT_EQ(dialogs.errors[0], QStringLiteral("\"%1\" faylını yazmaq mümkün olmadı: a symbolic link, not a file of its own")
+                                   .arg(MelodyPath(QStringLiteral("Song.tlm"))));
+  EXPECT_EQ(FileBytes(target), QByteArray("keep me"));
+  EXPECT_TRUE(QFileInfo(MelodyPath(QStringLiteral("Song.tlm"))).isSymLink());
+}
+
 TEST_F(MusicEditorTest, OpenLoadsTheSelectedMelodyOrSaysWhyNot) {
   WriteMelody(QStringLiteral("Song.tlm"), "60r400r262r6");
   WriteMelody(QStringLiteral("Bad.tlm"), "60r462rx64r4");
