@@ -65,7 +65,7 @@ void VariableStore::RefreshCell(UpperCell& cell) {
   const Entry* first = nullptr;
   for (EntryIt m : cell.members)
     if (!first || m->order < first->order) first = &*m;
-  cell.value = first ? first->record.value() : 0.0;
+  cell.value = first ? first->record.Value() : 0.0;
 }
 
 std::vector<const Variable*> VariableStore::InOrder() const {

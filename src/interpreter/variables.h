@@ -19,7 +19,7 @@ class Variable {
  public:
   Variable(QString name, double value) : name_(std::move(name)), value_(value) {}
   const QString& Name() const { return name_; }
-  double value() const { return value_; }
+  double Value() const { return value_; }
 
  private:
   QString name_;

@@ -112,7 +112,7 @@ TEST(Interpreter, VariablesKeepTheirOrderAndRoundedValues) {
   e.Run("variable x\nvariable y\nx = 7/2\ny = 2.5\nvariable z\nx = x+1");
   ASSERT_FALSE(e.interpreter.Failed());
   std::vector<std::pair<QString, double>> got;
-  for (const Variable* v : e.interpreter.Variables().InOrder()) got.emplace_back(v->Name(), v->value());
+  for (const Variable* v : e.interpreter.Variables().InOrder()) got.emplace_back(v->Name(), v->Value());
   const std::vector<std::pair<QString, double>> want{{"y", 2}, {"z", 0}, {"x", 5}};
   EXPECT_EQ(got, want);
 }
@@ -155,7 +155,7 @@ TEST(Interpreter, LongNamesAreDeclaredButNotFoundInFormulas) {
   const QString name(81, u'a');
   e.Run(QStringLiteral("variable %1\n%1 = 5\nforward %1").arg(name));
   EXPECT_EQ(e.host.messages, QStringList{Quoted(name, kBadFormula)});
-  EXPECT_EQ(e.interpreter.Variables().InOrder().at(0)->value(), 5);
+  EXPECT_EQ(e.interpreter.Variables().InOrder().at(0)->Value(), 5);
 }
 
 TEST(Interpreter, FunctionNamedVariableChangesTheFormula) {

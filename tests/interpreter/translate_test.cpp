@@ -277,7 +277,7 @@ RunOutcome RunProgram(const QStringList& lines) {
                       .arg(e.turtle.Visible())
                       .arg(e.turtle.TextSize())
                       .arg(e.interpreter.Failed());
-  for (const Variable* v : e.interpreter.Variables().InOrder()) state += QStringLiteral(" %1=%2").arg(v->Name()).arg(v->value());
+  for (const Variable* v : e.interpreter.Variables().InOrder()) state += QStringLiteral(" %1=%2").arg(v->Name()).arg(v->Value());
   return {e.turtle.Canvas(), state, e.host.messages, e.host.waits, e.host.music.stops, e.host.words};
 }
 

@@ -118,7 +118,7 @@ void WatchPanel::Show(const Turtle& turtle, const VariableStore& variables) {
     return order != 0 ? order < 0 : a->Name() < b->Name();
   });
   int row = 0;
-  for (const Variable* variable : sorted) SetRow(variablesGroup_, row++, variable->Name(), QString::number(variable->value(), 'g', 15));
+  for (const Variable* variable : sorted) SetRow(variablesGroup_, row++, variable->Name(), QString::number(variable->Value(), 'g', 15));
   while (variablesGroup_->childCount() > row) delete variablesGroup_->takeChild(row);
 }
 
