@@ -65,7 +65,7 @@ double RunHeadless(const QString& program, QSize panel) {
 
 double RunInWindow(MainWindow& form, const QString& program) {
   // A reset canvas, as the headless run has.
-  form.GetTurtle().ResetCanvas();
+  form.turtle().ResetCanvas();
   form.drawingPanel()->ShowAll();
   form.codeEdit()->setPlainText(program);
   // The reset's repaint is not part of the run.

@@ -43,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void Reset(MainWindow& form, const QString& program) {
-  form.GetTurtle().ResetCanvas();
+  form.turtle().ResetCanvas();
   form.drawingPanel()->ShowAll();
   form.codeEdit()->setPlainText(program);
   QTest::qWait(100);
@@ -57,12 +57,12 @@ void WaitForTheEnd(MainWindow& form) {
 double HundredStatements(MainWindow& form) {
   // 1 + 33 passes of 3: 100 statements.
   Reset(form, QStringLiteral("repeat 33 [pendown forward 3 right 7]"));
-  form.Action(QStringLiteral("fastSpeedAction"))->trigger();
+  form.action(QStringLiteral("fastSpeedAction"))->trigger();
   const auto start = Clock::now();
   form.runProgram();
   WaitForTheEnd(form);
   const double length = Seconds(Clock::now() - start);
-  if (form.GetInterpreter().StatementsExecuted() != 100) std::fprintf(stderr, "pacing_bench: not 100 statements\n");
+  if (form.interpreter().StatementsExecuted() != 100) std::fprintf(stderr, "pacing_bench: not 100 statements\n");
   return length;
 }
 
@@ -70,7 +70,7 @@ double HundredStatements(MainWindow& form) {
 // a long line glides.
 double StopInAGlide(MainWindow& form, int attempt) {
   Reset(form, QStringLiteral("pendown repeat 1000 [forward 300 right 170]"));
-  form.Action(QStringLiteral("verySlowSpeedAction"))->trigger();
+  form.action(QStringLiteral("verySlowSpeedAction"))->trigger();
   form.runProgram();
   Clock::time_point requested;
   // Somewhere in the glide of the third statement, a different place each time.
@@ -142,9 +142,9 @@ FrameFigures GlideFrames(MainWindow& form, const char* speed, int seconds) {
   QString program = QStringLiteral("pendown") + gap;
   for (int i = 0; i < 32; ++i) program += QStringLiteral("forward 150") + gap + QStringLiteral("right 100") + gap;
   Reset(form, program);
-  form.Action(QLatin1StringView(speed))->trigger();
+  form.action(QLatin1StringView(speed))->trigger();
   QWidget* glide = form.drawingPanel()->findChild<QWidget*>(QStringLiteral("glideView"));
-  FrameCounter counter(form.GetRunController());
+  FrameCounter counter(form.runController());
   glide->installEventFilter(&counter);
   form.runProgram();
   QTest::qWait(seconds * 1000);

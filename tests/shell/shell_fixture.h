@@ -124,8 +124,8 @@ class ShellTest : public ::testing::Test {
     return parts;
   }
   // The code that the highlight of the statement being run covers.
-  QStringList Highlighted() const { return CodeUnder(form->GetCodeMarks().CurrentSpans()); }
-  void Trigger(const char* action) { form->Action(QLatin1StringView(action))->trigger(); }
+  QStringList Highlighted() const { return CodeUnder(form->codeMarks().CurrentSpans()); }
+  void Trigger(const char* action) { form->action(QLatin1StringView(action))->trigger(); }
   void Run(const QString& code) {
     SetCode(code);
     form->runProgram();

@@ -209,7 +209,7 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
   QFont windowFont = font();
   windowFont.setPixelSize(11);
   setFont(windowFont);
-  resize(794, 592);
+  resize(kDesignClientSize);
 
   // The keyboard state is the whole desktop's: Telvaro's layout is in force
   // only while one of its windows has the focus.

@@ -59,16 +59,16 @@ class MainWindow : public QMainWindow, public EngineHost {
   // The music editor that the tool button shows.
   void SetMusicEditor(QDialog* musicEditor) { musicEditor_ = musicEditor; }
 
-  Interpreter& GetInterpreter() { return *interpreter_; }
-  RunController& GetRunController() { return *runController_; }
-  CodeMarks& GetCodeMarks() { return *codeMarks_; }
+  Interpreter& interpreter() { return *interpreter_; }
+  RunController& runController() { return *runController_; }
+  CodeMarks& codeMarks() { return *codeMarks_; }
   WatchPanel* watchPanel() const { return watchPanel_; }
-  Turtle& GetTurtle() { return *turtle_; }
+  Turtle& turtle() { return *turtle_; }
   QPlainTextEdit* codeEdit() const { return codeEdit_; }
   QPlainTextEdit* messageView() const { return messageView_; }
   DrawingPanel* drawingPanel() const { return drawingPanel_; }
   ColorButton* paletteButton(int index) const { return colorButtons_[index]; }
-  QAction* Action(const QString& name) const { return actions_.value(name); }
+  QAction* action(const QString& name) const { return actions_.value(name); }
   QLabel* coordXLabel() const { return coordXLabel_; }
   QLabel* coordYLabel() const { return coordYLabel_; }
 

@@ -20,7 +20,7 @@ namespace {
 
 class CodeMarksTest : public ShellTest {
  protected:
-  CodeMarks& marks() { return form->GetCodeMarks(); }
+  CodeMarks& marks() { return form->codeMarks(); }
   int CaretPosition() { return form->codeEdit()->textCursor().position(); }
   // Where the message section shows line `line`.
   QPoint MessageLinePoint(int line) {

@@ -32,7 +32,7 @@ TEST_F(ProgramTranslationTest, SubmenuRewritesTheCodeAndOneUndoRestoresIt) {
 
   auto* menu = form->findChild<QMenu*>(QStringLiteral("showProgramMenu"));
   ASSERT_NE(menu, nullptr);
-  QAction* russian = form->Action(QStringLiteral("showProgramRussianAction"));
+  QAction* russian = form->action(QStringLiteral("showProgramRussianAction"));
   ASSERT_TRUE(menu->actions().contains(russian));
   russian->trigger();
   EXPECT_EQ(Code(), QString::fromUtf8(kRussian));

@@ -60,7 +60,7 @@ TEST_F(FilesTest, DecliningTheSaveQuestionEmptiesEverythingAndWritesNothing) {
   ExpectYesNoConfirmation(dialogs.questions[0]);
   EXPECT_EQ(Code(), QString());
   EXPECT_EQ(form->messageView()->toPlainText(), QString());
-  EXPECT_TRUE(CanvasIsWhite(form->GetTurtle()));
+  EXPECT_TRUE(CanvasIsWhite(form->turtle()));
   EXPECT_TRUE(dialogs.saveRequests.empty());
   EXPECT_TRUE(QDir(dir.path()).isEmpty());
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro"));
@@ -239,7 +239,7 @@ TEST_F(FilesTest, OpenReadsUtf8AndLineFeedFilesAndSavesThemAsUtf16WithCrLf) {
 
 TEST_F(FilesTest, OpenResetsTheCanvasAndAnUnreadableFileChangesNothing) {
   Run(QStringLiteral("pendown forward 80"));
-  ASSERT_FALSE(CanvasIsWhite(form->GetTurtle()));
+  ASSERT_FALSE(CanvasIsWhite(form->turtle()));
   ASSERT_TRUE(form->document().Saved() == false);
   dialogs.askAnswers = {kYes};
   const QString saved = Path(QStringLiteral("kept.tlv"));
@@ -248,14 +248,14 @@ TEST_F(FilesTest, OpenResetsTheCanvasAndAnUnreadableFileChangesNothing) {
   Trigger("openAction");
   ASSERT_EQ(dialogs.errors.size(), 1);
   EXPECT_TRUE(dialogs.errors[0].contains(Path(QStringLiteral("missing.tlv"))));
-  EXPECT_FALSE(CanvasIsWhite(form->GetTurtle()));
+  EXPECT_FALSE(CanvasIsWhite(form->turtle()));
   EXPECT_EQ(form->document().FileName(), saved);
 
   const QString other = Path(QStringLiteral("other.tlv"));
   WriteBytes(other, Utf16File(u"home"));
   dialogs.openAnswers = {other};
   Trigger("openAction");
-  EXPECT_TRUE(CanvasIsWhite(form->GetTurtle()));
+  EXPECT_TRUE(CanvasIsWhite(form->turtle()));
   EXPECT_EQ(Code(), QStringLiteral("home"));
 }
 

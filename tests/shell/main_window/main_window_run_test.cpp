@@ -25,12 +25,12 @@ TEST_F(RunTest, RunDrawsAndReportsInTheMessageSection) {
   form->useLanguage(Language::English);
   form->AddMessage(QStringLiteral("• old"));
   Run(QStringLiteral("pendown repeat 4 [forward 100 right 90] abc"));
-  const QPoint home = form->GetTurtle().HomePoint();
-  EXPECT_EQ(form->GetTurtle().TurtlePoint(), home);
-  EXPECT_EQ(form->GetTurtle().Canvas().pixel(home + QPoint(50, -100)), qRgb(0, 0, 0));
+  const QPoint home = form->turtle().HomePoint();
+  EXPECT_EQ(form->turtle().TurtlePoint(), home);
+  EXPECT_EQ(form->turtle().Canvas().pixel(home + QPoint(50, -100)), qRgb(0, 0, 0));
   EXPECT_EQ(form->messageView()->toPlainText(), QString::fromUtf8("• \"abc\" is not written correctly"));
-  EXPECT_TRUE(form->Action(QStringLiteral("runAction"))->isEnabled());
-  EXPECT_TRUE(form->GetInterpreter().Halted());
+  EXPECT_TRUE(form->action(QStringLiteral("runAction"))->isEnabled());
+  EXPECT_TRUE(form->interpreter().Halted());
 }
 
 TEST_F(RunTest, MessagesAppearWhileTheRunGoesOn) {
@@ -55,18 +55,18 @@ TEST_F(RunTest, StopDuringALongRepeatEndsTheRun) {
   bool runDisabledDuringRun = true;
   quint64 statementsAtStop = 0;
   QTimer::singleShot(100, form.get(), [&] {
-    runDisabledDuringRun = !form->Action(QStringLiteral("runAction"))->isEnabled();
-    statementsAtStop = form->GetInterpreter().StatementsExecuted();
+    runDisabledDuringRun = !form->action(QStringLiteral("runAction"))->isEnabled();
+    statementsAtStop = form->interpreter().StatementsExecuted();
     QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("stopButton")), Qt::LeftButton);
   });
   form->runProgram();
   EXPECT_TRUE(runDisabledDuringRun);
   EXPECT_GT(statementsAtStop, 0u);
   // At most the statement that was about to run is still executed.
-  EXPECT_LE(form->GetInterpreter().StatementsExecuted(), statementsAtStop + 1);
-  EXPECT_TRUE(form->GetInterpreter().Halted());
+  EXPECT_LE(form->interpreter().StatementsExecuted(), statementsAtStop + 1);
+  EXPECT_TRUE(form->interpreter().Halted());
   EXPECT_FALSE(form->Running());
-  EXPECT_TRUE(form->Action(QStringLiteral("runAction"))->isEnabled());
+  EXPECT_TRUE(form->action(QStringLiteral("runAction"))->isEnabled());
   EXPECT_EQ(form->messageView()->toPlainText(), QString());  // emptied by Run, nothing added
 }
 
@@ -105,7 +105,7 @@ TEST_F(RunTest, StopEndsAWaitAtOnce) {
   form->runProgram();
   // Far below the minute the wait asked for.
   EXPECT_LT(clock.elapsed(), 20000);
-  EXPECT_TRUE(form->GetInterpreter().Halted());
+  EXPECT_TRUE(form->interpreter().Halted());
 }
 
 TEST_F(RunTest, MenuCommandsRunBetweenStatements) {

@@ -125,12 +125,12 @@ void ExpectLanguage(const MainWindow& form, Language language) {
     EXPECT_EQ(Shown(form, row), QString::fromUtf8(row.texts[LanguageIndex(language)])) << row.control;
 }
 
-QString TurtleItem(const MainWindow& form) { return form.Action(QStringLiteral("turtleAction"))->text(); }
+QString TurtleItem(const MainWindow& form) { return form.action(QStringLiteral("turtleAction"))->text(); }
 
 TEST_F(UiTest, StartsInAzerbaijani) {
   ExpectLanguage(*form, Language::Azerbaijani);
   EXPECT_EQ(form->UiLanguage(), Language::Azerbaijani);
-  EXPECT_EQ(form->Action(QStringLiteral("saveAsAction"))->text(), QStringLiteral("Saxla...kimi"));
+  EXPECT_EQ(form->action(QStringLiteral("saveAsAction"))->text(), QStringLiteral("Saxla...kimi"));
   EXPECT_EQ(form->findChild<QToolButton*>(QStringLiteral("pasteButton"))->toolTip(), QString::fromUtf8("Yapışdır"));
   EXPECT_EQ(TurtleItem(*form), QString::fromUtf8("Bağanı gizlə"));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro"));
@@ -158,17 +158,17 @@ TEST_F(UiTest, LanguageButtonsNameTheirLanguage) {
 
 TEST_F(UiTest, TurtleItemTogglesAndFollowsTheLanguage) {
   Trigger("turtleAction");
-  EXPECT_FALSE(form->GetTurtle().Visible());
+  EXPECT_FALSE(form->turtle().Visible());
   EXPECT_EQ(TurtleItem(*form), QString::fromUtf8("Bağanı göstər"));
   form->useLanguage(Language::English);
   EXPECT_EQ(TurtleItem(*form), QStringLiteral("Show Turtle"));
   // The program's showturtle leaves the item's text alone; a click turns
   // the visibility over again.
   Run(QStringLiteral("showturtle"));
-  EXPECT_TRUE(form->GetTurtle().Visible());
+  EXPECT_TRUE(form->turtle().Visible());
   EXPECT_EQ(TurtleItem(*form), QStringLiteral("Show Turtle"));
   Trigger("turtleAction");
-  EXPECT_FALSE(form->GetTurtle().Visible());
+  EXPECT_FALSE(form->turtle().Visible());
   EXPECT_EQ(TurtleItem(*form), QStringLiteral("Show Turtle"));
 }
 
@@ -440,8 +440,8 @@ TEST_F(UiTest, EverySizeChangeOfTheStartCentresTheTurtle) {
     form->resize(form->size() + QSize(40, 30));
     QTest::qWait(20);
     const QSize panel = form->drawingPanel()->size();
-    EXPECT_EQ(form->GetTurtle().PanelSize(), panel) << i;
-    EXPECT_EQ(form->GetTurtle().TurtlePoint(), QPoint(panel.width() / 2, panel.height() / 2)) << i;
+    EXPECT_EQ(form->turtle().PanelSize(), panel) << i;
+    EXPECT_EQ(form->turtle().TurtlePoint(), QPoint(panel.width() / 2, panel.height() / 2)) << i;
   }
 }
 
@@ -451,22 +451,22 @@ TEST_F(UiTest, TheUsersResizesKeepTheDrawing) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->StartUpLayoutDone(); }, 5000));
   const QSize panel = form->drawingPanel()->size();
   const QPoint centre(panel.width() / 2, panel.height() / 2);
-  EXPECT_EQ(form->GetTurtle().TurtlePoint(), centre);
+  EXPECT_EQ(form->turtle().TurtlePoint(), centre);
 
   Run(QStringLiteral("pendown forward 30"));
   form->resize(form->size() - QSize(60, 60));
   QTest::qWait(20);
-  EXPECT_EQ(form->GetTurtle().PanelSize(), form->drawingPanel()->size());
-  EXPECT_NE(form->GetTurtle().PanelSize(), panel);
-  EXPECT_EQ(form->GetTurtle().TurtlePoint(), centre - QPoint(0, 30));
-  EXPECT_EQ(form->GetTurtle().Canvas().pixel(centre - QPoint(0, 15)), qRgb(0, 0, 0));
+  EXPECT_EQ(form->turtle().PanelSize(), form->drawingPanel()->size());
+  EXPECT_NE(form->turtle().PanelSize(), panel);
+  EXPECT_EQ(form->turtle().TurtlePoint(), centre - QPoint(0, 30));
+  EXPECT_EQ(form->turtle().Canvas().pixel(centre - QPoint(0, 15)), qRgb(0, 0, 0));
 
   QTimer::singleShot(50, form.get(), [&] { form->resize(form->size() + QSize(60, 60)); });
   Run(QStringLiteral("wait 300 forward 10"));
-  EXPECT_EQ(form->GetTurtle().PanelSize(), panel);
-  EXPECT_EQ(form->GetTurtle().TurtlePoint(), centre - QPoint(0, 40));
-  EXPECT_EQ(form->GetTurtle().Canvas().pixel(centre - QPoint(0, 15)), qRgb(0, 0, 0));
-  EXPECT_EQ(form->GetTurtle().Canvas().pixel(centre - QPoint(0, 35)), qRgb(0, 0, 0));
+  EXPECT_EQ(form->turtle().PanelSize(), panel);
+  EXPECT_EQ(form->turtle().TurtlePoint(), centre - QPoint(0, 40));
+  EXPECT_EQ(form->turtle().Canvas().pixel(centre - QPoint(0, 15)), qRgb(0, 0, 0));
+  EXPECT_EQ(form->turtle().Canvas().pixel(centre - QPoint(0, 35)), qRgb(0, 0, 0));
 }
 
 // A pupil quick enough to run a program while the window is still being
@@ -474,11 +474,11 @@ TEST_F(UiTest, TheUsersResizesKeepTheDrawing) {
 TEST_F(UiTest, ARunDuringTheStartKeepsItsDrawing) {
   ASSERT_FALSE(form->StartUpLayoutDone());
   Run(QStringLiteral("pendown forward 30"));
-  const QPoint turtle = form->GetTurtle().TurtlePoint();
+  const QPoint turtle = form->turtle().TurtlePoint();
   form->resize(form->size() + QSize(60, 60));
   QTest::qWait(20);
-  EXPECT_EQ(form->GetTurtle().TurtlePoint(), turtle);
-  EXPECT_EQ(form->GetTurtle().Canvas().pixel(turtle + QPoint(0, 15)), qRgb(0, 0, 0));
+  EXPECT_EQ(form->turtle().TurtlePoint(), turtle);
+  EXPECT_EQ(form->turtle().Canvas().pixel(turtle + QPoint(0, 15)), qRgb(0, 0, 0));
 }
 
 // The window starts maximised; a window manager's restore button gives it

@@ -45,7 +45,7 @@ TEST_F(SessionTest, APupilsSessionInEachLanguage) {
     form->codeEdit()->setFocus();
     QTest::keyClicks(form->codeEdit(), QLatin1StringView(kProgram));
     QTest::keyClick(form.get(), Qt::Key_F9);
-    const int drawn = DarkPixels(form->GetTurtle());
+    const int drawn = DarkPixels(form->turtle());
     EXPECT_GT(drawn, 2000);  // 36 lines of 100 pixels, crossing each other
     EXPECT_EQ(form->messageView()->toPlainText(), QString());
 
@@ -56,17 +56,17 @@ TEST_F(SessionTest, APupilsSessionInEachLanguage) {
 
     QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(form->codeEdit()->toPlainText(), QString());
-    EXPECT_EQ(DarkPixels(form->GetTurtle()), 0);
+    EXPECT_EQ(DarkPixels(form->turtle()), 0);
 
     dialogs.openAnswers = {program};
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(form->codeEdit()->toPlainText(), QLatin1StringView(kProgram));
     QTest::keyClick(form.get(), Qt::Key_F9);
-    EXPECT_EQ(DarkPixels(form->GetTurtle()), drawn);
+    EXPECT_EQ(DarkPixels(form->turtle()), drawn);
 
     const QString picture = Path(name + QStringLiteral(".jpg"));
     dialogs.saveAnswers = {picture};
-    form->Action(QStringLiteral("savePictureAction"))->trigger();
+    form->action(QStringLiteral("savePictureAction"))->trigger();
     QProcess djpeg;
     djpeg.start(QStringLiteral(TELVARO_DJPEG), {QStringLiteral("-pnm"), picture});
     ASSERT_TRUE(djpeg.waitForFinished(10000));

@@ -917,17 +917,17 @@ TEST_F(MusicEditorFromMainWindow, TheToolButtonShowsItModallyAsOftenAsWantedKeep
       EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->NoteSounding(); }));
       editor->close();
     });
-    form->Action(QStringLiteral("musicEditorAction"))->trigger();
+    form->action(QStringLiteral("musicEditorAction"))->trigger();
   };
-  ASSERT_TRUE(form->Action(QStringLiteral("musicEditorAction"))->isEnabled());
+  ASSERT_TRUE(form->action(QStringLiteral("musicEditorAction"))->isEnabled());
   enterAndClose();
-  form->Action(QStringLiteral("russianAction"))->trigger();
+  form->action(QStringLiteral("russianAction"))->trigger();
   enterAndClose();
   EXPECT_EQ(shown, 2);
   EXPECT_FALSE(editor->isVisible());
   EXPECT_EQ(editor->Melody(), QStringLiteral("60r760r7"));
   EXPECT_EQ(editor->windowTitle(), QStringLiteral("Музыкальный редактор"));
-  form->Action(QStringLiteral("azerbaijaniAction"))->trigger();
+  form->action(QStringLiteral("azerbaijaniAction"))->trigger();
   EXPECT_EQ(editor->windowTitle(), QStringLiteral("Musiqi redaktoru"));
 }
 

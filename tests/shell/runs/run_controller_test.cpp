@@ -37,8 +37,8 @@ class PacedRunTest : public ShellTest {
     controller().SetClock([this] { return now; });
   }
 
-  RunController& controller() { return form->GetRunController(); }
-  quint64 Executed() { return form->GetInterpreter().StatementsExecuted(); }
+  RunController& controller() { return form->runController(); }
+  quint64 Executed() { return form->interpreter().StatementsExecuted(); }
   void Advance(std::chrono::milliseconds time) {
     now += time;
     controller().Tick();
@@ -46,16 +46,16 @@ class PacedRunTest : public ShellTest {
   // The panel as the screen shows it, the glide view included.
   QImage Screen() { return form->drawingPanel()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   QRgb ScreenPixel(QPoint canvasPoint) { return Screen().pixel(canvasPoint + DrawingPanel::kCanvasOrigin); }
-  QPoint Home() { return form->GetTurtle().HomePoint(); }
+  QPoint Home() { return form->turtle().HomePoint(); }
   // Runs `code` at full speed on a fresh canvas and returns the canvas and
   // the panel as shown.
   std::pair<QImage, QImage> FullSpeedResult(const QString& code) {
-    form->GetTurtle().ResetCanvas();
+    form->turtle().ResetCanvas();
     form->drawingPanel()->ShowAll();
     Trigger("fullSpeedAction");
     Run(code);
     EXPECT_FALSE(form->Running());
-    QImage canvas = form->GetTurtle().Canvas().copy();
+    QImage canvas = form->turtle().Canvas().copy();
     return {canvas, Screen()};
   }
 
@@ -70,7 +70,7 @@ TEST_F(PacedRunTest, EachStatementWaitsForItsTimeSlot) {
   // Run returns after the first statement; the window stays live.
   EXPECT_TRUE(form->Running());
   EXPECT_EQ(Executed(), 1u);
-  EXPECT_FALSE(form->Action(QStringLiteral("runAction"))->isEnabled());
+  EXPECT_FALSE(form->action(QStringLiteral("runAction"))->isEnabled());
   Advance(249ms);
   EXPECT_EQ(Executed(), 1u);
   // pendown, repeat 4 and four passes of two statements: ten slots of
@@ -85,8 +85,8 @@ TEST_F(PacedRunTest, EachStatementWaitsForItsTimeSlot) {
   Advance(1ms);
   EXPECT_FALSE(form->Running());
   EXPECT_EQ(shown, 10);
-  EXPECT_TRUE(form->Action(QStringLiteral("runAction"))->isEnabled());
-  EXPECT_TRUE(form->GetInterpreter().Halted());
+  EXPECT_TRUE(form->action(QStringLiteral("runAction"))->isEnabled());
+  EXPECT_TRUE(form->interpreter().Halted());
 }
 
 TEST_F(PacedRunTest, TheLineGrowsAndTheTurtleTravelsAlongIt) {
@@ -96,7 +96,7 @@ TEST_F(PacedRunTest, TheLineGrowsAndTheTurtleTravelsAlongIt) {
   Advance(250ms);
   ASSERT_EQ(Executed(), 2u);
   // The statement drew the whole line on the canvas at once ...
-  EXPECT_EQ(form->GetTurtle().Canvas().pixel(home + QPoint(0, -170)), qRgb(0, 0, 0));
+  EXPECT_EQ(form->turtle().Canvas().pixel(home + QPoint(0, -170)), qRgb(0, 0, 0));
   // ... while the screen shows it growing: half the glide, half the line.
   Advance(94ms);
   EXPECT_NEAR(controller().Glide().Progress(), 0.5, 0.01);
@@ -125,7 +125,7 @@ TEST_F(PacedRunTest, ATurnTurnsThePictureAndWholeTurnsAreLeftOut) {
 
 TEST_F(PacedRunTest, EveryStatementLeavesTheCanvasAsAtFullSpeed) {
   const auto [fullCanvas, fullScreen] = FullSpeedResult(kEverything);
-  form->GetTurtle().ResetCanvas();
+  form->turtle().ResetCanvas();
   form->drawingPanel()->ShowAll();
   Trigger("fastSpeedAction");
   Run(kEverything);
@@ -134,13 +134,13 @@ TEST_F(PacedRunTest, EveryStatementLeavesTheCanvasAsAtFullSpeed) {
     Advance(19ms);
     Advance(31ms);
   }
-  EXPECT_EQ(form->GetTurtle().Canvas(), fullCanvas);
+  EXPECT_EQ(form->turtle().Canvas(), fullCanvas);
   EXPECT_EQ(Screen(), fullScreen);
 }
 
 TEST_F(PacedRunTest, StepRunsOneStatementAndRunGoesOnAtTheChosenSpeed) {
   const auto [fullCanvas, fullScreen] = FullSpeedResult(kSquare);
-  form->GetTurtle().ResetCanvas();
+  form->turtle().ResetCanvas();
   form->drawingPanel()->ShowAll();
   SetCode(kSquare);
   QTest::keyClick(form->codeEdit(), Qt::Key_F10);
@@ -148,7 +148,7 @@ TEST_F(PacedRunTest, StepRunsOneStatementAndRunGoesOnAtTheChosenSpeed) {
   EXPECT_TRUE(controller().Paused());
   EXPECT_EQ(Highlighted(), QStringList{QStringLiteral("pendown")});
   // Paused, Run is there to go on.
-  EXPECT_TRUE(form->Action(QStringLiteral("runAction"))->isEnabled());
+  EXPECT_TRUE(form->action(QStringLiteral("runAction"))->isEnabled());
   Advance(10s);
   EXPECT_EQ(Executed(), 1u);
   QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("stepButton")), Qt::LeftButton);
@@ -161,8 +161,8 @@ TEST_F(PacedRunTest, StepRunsOneStatementAndRunGoesOnAtTheChosenSpeed) {
   // The full speed chosen: Run finishes the program at once.
   form->runProgram();
   EXPECT_FALSE(form->Running());
-  EXPECT_TRUE(form->GetCodeMarks().CurrentSpans().empty());
-  EXPECT_EQ(form->GetTurtle().Canvas(), fullCanvas);
+  EXPECT_TRUE(form->codeMarks().CurrentSpans().empty());
+  EXPECT_EQ(form->turtle().Canvas(), fullCanvas);
   EXPECT_EQ(Screen(), fullScreen);
 }
 
@@ -184,7 +184,7 @@ TEST_F(PacedRunTest, StepByStepSpeedMakesRunTakeOneStep) {
 
 TEST_F(PacedRunTest, TheSpeedChangesDuringARun) {
   const auto [fullCanvas, fullScreen] = FullSpeedResult(kSquare);
-  form->GetTurtle().ResetCanvas();
+  form->turtle().ResetCanvas();
   form->drawingPanel()->ShowAll();
   Trigger("verySlowSpeedAction");
   Run(kSquare);
@@ -203,7 +203,7 @@ TEST_F(PacedRunTest, TheSpeedChangesDuringARun) {
   Trigger("fullSpeedAction");
   form->runProgram();
   EXPECT_FALSE(form->Running());
-  EXPECT_EQ(form->GetTurtle().Canvas(), fullCanvas);
+  EXPECT_EQ(form->turtle().Canvas(), fullCanvas);
   EXPECT_EQ(Screen(), fullScreen);
 }
 
@@ -252,11 +252,11 @@ TEST_F(PacedRunTest, StopDuringAGlideEndsTheRunAtOnce) {
   QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("stopButton")), Qt::LeftButton);
   EXPECT_FALSE(form->Running());
   EXPECT_FALSE(controller().Glide().Active());
-  EXPECT_TRUE(form->GetInterpreter().Halted());
+  EXPECT_TRUE(form->interpreter().Halted());
   EXPECT_EQ(Executed(), 2u);
   // The statement under way was done; the screen shows all it drew.
   EXPECT_EQ(ScreenPixel(home + QPoint(0, -150)), qRgb(0, 0, 0));
-  EXPECT_EQ(form->GetTurtle().TurtlePoint(), home + QPoint(0, -200));
+  EXPECT_EQ(form->turtle().TurtlePoint(), home + QPoint(0, -200));
 }
 
 TEST_F(PacedRunTest, YesToExitDuringAPausedRunStopsItAndCloses) {

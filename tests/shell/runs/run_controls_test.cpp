@@ -24,17 +24,17 @@ TEST_F(RunControlsTest, MenuAndToolBarShowTheSameSpeed) {
   QComboBox* box = SpeedBox(*form);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->currentIndex(), 0);
-  EXPECT_TRUE(form->Action(QStringLiteral("fullSpeedAction"))->isChecked());
-  EXPECT_EQ(form->GetRunController().Speed(), RunSpeed::Full);
+  EXPECT_TRUE(form->action(QStringLiteral("fullSpeedAction"))->isChecked());
+  EXPECT_EQ(form->runController().Speed(), RunSpeed::Full);
 
   Trigger("verySlowSpeedAction");
   EXPECT_EQ(box->currentIndex(), int(RunSpeed::VerySlow));
-  EXPECT_EQ(form->GetRunController().Speed(), RunSpeed::VerySlow);
+  EXPECT_EQ(form->runController().Speed(), RunSpeed::VerySlow);
 
   box->activated(int(RunSpeed::Fast));
-  EXPECT_TRUE(form->Action(QStringLiteral("fastSpeedAction"))->isChecked());
-  EXPECT_FALSE(form->Action(QStringLiteral("verySlowSpeedAction"))->isChecked());
-  EXPECT_EQ(form->GetRunController().Speed(), RunSpeed::Fast);
+  EXPECT_TRUE(form->action(QStringLiteral("fastSpeedAction"))->isChecked());
+  EXPECT_FALSE(form->action(QStringLiteral("verySlowSpeedAction"))->isChecked());
+  EXPECT_EQ(form->runController().Speed(), RunSpeed::Fast);
 }
 
 TEST_F(RunControlsTest, CaptionsAndHintsFollowTheLanguage) {
@@ -57,7 +57,7 @@ TEST_F(RunControlsTest, CaptionsAndHintsFollowTheLanguage) {
   QComboBox* box = SpeedBox(*form);
   for (const Expected& e : languages) {
     form->useLanguage(e.language);
-    QAction* step = form->Action(QStringLiteral("stepAction"));
+    QAction* step = form->action(QStringLiteral("stepAction"));
     EXPECT_EQ(step->text(), QString::fromUtf8(e.step));
     EXPECT_EQ(form->findChild<QToolButton*>(QStringLiteral("stepButton"))->toolTip(), QString::fromUtf8(e.stepHint));
     EXPECT_EQ(step->shortcut(), QKeySequence(Qt::Key_F10));
@@ -68,7 +68,7 @@ TEST_F(RunControlsTest, CaptionsAndHintsFollowTheLanguage) {
     for (int i = 0; i < box->count(); ++i) boxItems.append(box->itemText(i));
     EXPECT_EQ(menuItems, e.speeds);
     EXPECT_EQ(boxItems, e.speeds);
-    EXPECT_EQ(form->Action(QStringLiteral("slowSpeedAction"))->toolTip(), QString::fromUtf8(e.slowHint));
+    EXPECT_EQ(form->action(QStringLiteral("slowSpeedAction"))->toolTip(), QString::fromUtf8(e.slowHint));
     EXPECT_EQ(box->itemData(int(RunSpeed::Slow), Qt::ToolTipRole).toString(), QString::fromUtf8(e.slowHint));
     EXPECT_FALSE(box->toolTip().isEmpty());
   }

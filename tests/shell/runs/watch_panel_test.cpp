@@ -21,8 +21,8 @@ using namespace std::chrono_literals;
 class WatchPanelTest : public ShellTest {
  protected:
   QStringList Rows() { return form->watchPanel()->Rows(); }
-  QString X(int dx) { return QStringLiteral("x: %1").arg(form->GetTurtle().HomePoint().x() + dx); }
-  QString Y(int dy) { return QStringLiteral("y: %1").arg(form->GetTurtle().HomePoint().y() + dy); }
+  QString X(int dx) { return QStringLiteral("x: %1").arg(form->turtle().HomePoint().x() + dx); }
+  QString Y(int dy) { return QStringLiteral("y: %1").arg(form->turtle().HomePoint().y() + dy); }
 };
 
 TEST_F(WatchPanelTest, ShowsTheTurtleAndTheVariablesAfterAFullSpeedRun) {
@@ -49,33 +49,33 @@ TEST_F(WatchPanelTest, ShowsTheTurtleAndTheVariablesAfterAFullSpeedRun) {
 
 TEST_F(WatchPanelTest, FollowsEveryPacedStatement) {
   std::chrono::steady_clock::time_point now{};
-  form->GetRunController().SetClock([&] { return now; });
+  form->runController().SetClock([&] { return now; });
   Trigger("watchAction");
   form->useLanguage(Language::English);
   Trigger("slowSpeedAction");
   Run(QStringLiteral("variable n n = 2 forward 50 n = n + 1"));
   const auto next = [&] {
     now += 250ms;
-    form->GetRunController().Tick();
+    form->runController().Tick();
   };
   EXPECT_EQ(Rows().mid(6), QStringList());
   // The statement's glide ends before its slot does.
   now += 200ms;
-  form->GetRunController().Tick();
+  form->runController().Tick();
   EXPECT_EQ(Rows().mid(6), QStringList{QStringLiteral("n: 0")});
   next();
   now += 200ms;
-  form->GetRunController().Tick();
+  form->runController().Tick();
   EXPECT_EQ(Rows().mid(6), QStringList{QStringLiteral("n: 2")});
   next();
   // During the glide the panel still shows where the turtle was.
   EXPECT_EQ(Rows()[1], Y(0));
   now += 200ms;
-  form->GetRunController().Tick();
+  form->runController().Tick();
   EXPECT_EQ(Rows()[1], Y(-50));
   next();
   now += 200ms;
-  form->GetRunController().Tick();
+  form->runController().Tick();
   EXPECT_EQ(Rows().mid(6), QStringList{QStringLiteral("n: 3")});
 }
 
