@@ -8,6 +8,7 @@
 // the longest time from a Stop request to the end of the run.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -63,6 +64,14 @@ double RunHeadless(const QString& program, QSize panel) {
   return Seconds(Clock::now() - start);
 }
 
+// Runs the window's event loop, which drives the run, until the run ends.
+void WaitForTheEnd(MainWindow& form) {
+  if (!form.Running()) return;
+  QEventLoop loop;
+  QObject::connect(&form, &MainWindow::RunFinished, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 double RunInWindow(MainWindow& form, const QString& program) {
   // A reset canvas, as the headless run has.
   form.turtle().ResetCanvas();
@@ -72,6 +81,7 @@ double RunInWindow(MainWindow& form, const QString& program) {
   QTest::qWait(100);
   const auto start = Clock::now();
   form.runProgram();
+  WaitForTheEnd(form);
   return Seconds(Clock::now() - start);
 }
 
@@ -86,6 +96,7 @@ double StopLatency(MainWindow& form) {
     QMetaObject::invokeMethod(&form, "stopProgram", Qt::QueuedConnection);
   });
   form.runProgram();
+  WaitForTheEnd(form);
   const auto ended = Clock::now();
   clicker.join();
   return Seconds(ended - requested);

@@ -29,19 +29,18 @@ class EngineHost {
   virtual ~EngineHost() = default;
   // Appends one line to the message section: the bullet, a blank, the text.
   virtual void AddMessage(const QString& line) = 0;
-  // Called before every statement; the host decides how often it really lets
-  // its event loop run (repaint, Stop, menu commands).
-  virtual void ProcessPendingEvents() {}
-  // Called once per statement, after ProcessPendingEvents and just before
-  // the statement reads its arguments and acts. Interpreter::LastStatement()
-  // tells what it read once it is done.
+  // Called once per statement, just before the statement reads its
+  // arguments and acts. Interpreter::LastStatement() tells what it read
+  // once it is done.
   virtual void StatementStarting(const StatementStart& /*statement*/) {}
   // Read at the moment a message is made.
   virtual Language UiLanguage() const = 0;
   // hideturtle, showturtle and home change the turtle's visibility.
   virtual void TurtleVisibilityChanged(bool /*visible*/) {}
-  // The wait statement: 0 to 65535 milliseconds. A host may end the wait
-  // early when the run is stopped.
+  // The wait statement: the next statement comes 0 to 65535 milliseconds
+  // later. A host may sleep here, or return at once and hold its next
+  // Step() back for that long, as the window does to stay live; it may end
+  // the wait early when the run is stopped.
   virtual void Wait(int milliseconds) = 0;
   virtual MusicPort& Music() = 0;
 };

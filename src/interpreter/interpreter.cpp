@@ -53,7 +53,6 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
         return false;
       }
       const std::size_t top = frames_.size() - 1;
-      host_.ProcessPendingEvents();
       const TextFrame& current = TextAt(top);
       Rest rest{current.pos, current.end};
       Trim(rest);
@@ -231,10 +230,7 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
         PlayMelodyCommand(Copy(from, to), tempo);
         break;
       }
-      case kMusicStop:
-        host_.Music().Stop();
-        host_.ProcessPendingEvents();
-        break;
+      case kMusicStop: host_.Music().Stop(); break;
       case kWait: host_.Wait(int(quint32(ReadNumber(rest)) & 0xFFFFu)); break;
       case kElse:
       case kNotACommand:

@@ -221,7 +221,7 @@ TEST(Interpreter, ReportsInEachLanguage) {
 TEST(Interpreter, LanguageIsReadWhenTheMessageIsMade) {
   Engine e;
   e.host.language = Language::English;
-  e.host.onEvents = [&e] {
+  e.host.onStatement = [&e] {
     if (e.host.messages.size() == 1) e.host.language = Language::Russian;
   };
   e.interpreter.Run({QStringLiteral("repeat 2 [abc]")});
@@ -289,8 +289,8 @@ TEST(Interpreter, TurtleCommandsReachTheTurtle) {
 TEST(Interpreter, StopLetsAtMostOneMoreStatementRun) {
   Engine e;
   quint64 executedAtStop = 0;
-  e.host.onEvents = [&] {
-    if (e.host.eventRounds == 50) {
+  e.host.onStatement = [&] {
+    if (e.host.statementsStarting == 50) {
       executedAtStop = e.interpreter.StatementsExecuted();
       e.interpreter.Stop();
     }

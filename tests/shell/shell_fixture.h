@@ -18,6 +18,7 @@
 #include "shell/code_section/code_marks.h"
 #include "shell/common/dialogs.h"
 #include "shell/main_window/main_window.h"
+#include "shell/runs/run_controller.h"
 #include "support/qt_printers.h"
 
 namespace telvaro::testing {
@@ -129,6 +130,12 @@ class ShellTest : public ::testing::Test {
   void Run(const QString& code) {
     SetCode(code);
     form->runProgram();
+    LetFullSpeedRun();
+  }
+  // A full-speed stretch goes on from the event loop: this lets it run
+  // until the run ends, pauses or slows down.
+  void LetFullSpeedRun() {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->runController().AtFullSpeed(); }, 30000));
   }
   static QByteArray Bytes(const QString& path) {
     QFile file(path);

@@ -34,9 +34,9 @@ class RecordingMusicPort : public MusicPort {
 class TestHost : public EngineHost {
  public:
   void AddMessage(const QString& line) override { messages.append(line); }
-  void ProcessPendingEvents() override {
-    ++eventRounds;
-    if (onEvents) onEvents();
+  void StatementStarting(const StatementStart&) override {
+    ++statementsStarting;
+    if (onStatement) onStatement();
   }
   Language UiLanguage() const override { return language; }
   void TurtleVisibilityChanged(bool visible) override { visibility.push_back(visible); }
@@ -45,8 +45,8 @@ class TestHost : public EngineHost {
 
   QStringList messages;
   Language language = Language::English;
-  int eventRounds = 0;
-  std::function<void()> onEvents;
+  int statementsStarting = 0;
+  std::function<void()> onStatement;
   std::vector<int> waits;
   std::vector<bool> visibility;
   RecordingMusicPort music;

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -560,6 +559,7 @@ void MainWindow::ConnectRunControls() {
           [this](const StatementSpan& statement) { codeMarks_->ShowCurrent(interpreter_->Program(), statement.read); });
   connect(controller, &RunController::StatementReported, this,
           [this](const StatementSpan& statement) { codeMarks_->Reported(interpreter_->Program(), statement.read); });
+  connect(controller, &RunController::ChangesDue, this, &MainWindow::ShowRunChanges);
   connect(controller, &RunController::StateShown, this, [this] {
     ShowRunChanges();
     ShowWatch();
@@ -613,10 +613,7 @@ void MainWindow::UpdateRunActions() {
 
 void MainWindow::ShowWatch() { watchPanel_->Show(*turtle_, interpreter_->Variables()); }
 
-void MainWindow::stopProgram() {
-  runController_->Stop();
-  if (waitLoop_) waitLoop_->quit();
-}
+void MainWindow::stopProgram() { runController_->Stop(); }
 
 void MainWindow::AddMessage(const QString& line) {
   // During a run the lines are shown a frame at a time: appending to the
@@ -637,25 +634,10 @@ void MainWindow::ShowRunChanges() {
   drawingPanel_->ShowChanges();
 }
 
-void MainWindow::ProcessPendingEvents() {
-  if (!runController_->FrameDue()) return;
-  ShowRunChanges();
-  QCoreApplication::processEvents();
-}
-
 void MainWindow::Wait(int milliseconds) {
   ShowRunChanges();
   if (milliseconds <= 0 || interpreter_->Halted()) return;
-  // The window keeps repainting while the program waits, and Stop ends the
-  // wait at once.
-  QEventLoop loop;
-  QTimer timer;
-  timer.setSingleShot(true);
-  connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  timer.start(milliseconds);
-  waitLoop_ = &loop;
-  loop.exec();
-  waitLoop_ = nullptr;
+  runController_->Wait(std::chrono::milliseconds(milliseconds));
 }
 
 // ------------------------------------------------------------------ turtle

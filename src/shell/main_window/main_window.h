@@ -14,7 +14,6 @@
 
 class QAction;
 class QDialog;
-class QEventLoop;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -39,8 +38,8 @@ class Turtle;
 
 // The main window: code section, message section, drawing panel with the
 // palette bar, menus and tool bars. It is the engine's host while a program
-// runs: between statements it repaints what changed, at most about 60 times
-// a second, and lets Stop and menu commands through.
+// runs: it shows what changed about once a frame, and a wait statement's
+// wait goes to the run controller, which holds the run still meanwhile.
 class MainWindow : public QMainWindow, public EngineHost {
   Q_OBJECT
 
@@ -88,7 +87,6 @@ class MainWindow : public QMainWindow, public EngineHost {
 
   // EngineHost.
   void AddMessage(const QString& line) override;
-  void ProcessPendingEvents() override;
   Language UiLanguage() const override { return language_; }
   void Wait(int milliseconds) override;
   MusicPort& Music() override { return *music_; }
@@ -197,7 +195,6 @@ class MainWindow : public QMainWindow, public EngineHost {
   RunControls* runControls_ = nullptr;
   CodeMarks* codeMarks_ = nullptr;
   WatchPanel* watchPanel_ = nullptr;
-  QEventLoop* waitLoop_ = nullptr;
   // Yes to the exit question during a run: the window closes when it ends.
   bool exitAfterRun_ = false;
   bool exiting_ = false;

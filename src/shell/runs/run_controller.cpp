@@ -14,49 +14,38 @@ namespace {
 using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
-// Repaint and event processing during a full-speed stretch: about the
-// display's rate.
-constexpr milliseconds kFramePeriod{16};
+// How long a batch of a full-speed stretch runs before the window gets its
+// turn: short enough that Stop and typing are answered at once, long enough
+// that the turns of the event loop cost next to nothing.
+constexpr milliseconds kBatchTime{4};
 
 // Pens wider than this are drawn this wide, as the turtle draws them.
 constexpr int kWidestPen = 3 * kCanvasSize;
 
-// The turtle picture's angle for a heading, as the turtle turns it.
-// The turtle before a statement, to show the statement from there.
-struct TurtleBefore {
-  QPoint point;
-  QPoint cursor;
-  long double angle;
-  bool visible;
-  bool penDown;
-  QPen pen;
-
-  explicit TurtleBefore(const Turtle& turtle)
-      : point(turtle.TurtlePoint()),
-        cursor(turtle.CanvasCursor()),
-        angle(turtle.PictureAngle()),
-        visible(turtle.Visible()),
-        penDown(turtle.PenDown()),
-        pen(turtle.PenColor(), std::min(turtle.PenWidth(), kWidestPen), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin) {}
-};
-
-Glide MakeGlide(const TurtleBefore& before, const Turtle& after, Command command, QRect changed) {
+// What a glide takes from the turtle before its statement.
+Glide GlideFrom(const Turtle& before) {
   Glide glide;
-  glide.from = before.point;
+  glide.from = before.TurtlePoint();
+  glide.fromAngle = before.PictureAngle();
+  glide.visibleBefore = before.Visible();
+  if (before.PenDown()) {
+    glide.pen = QPen(before.PenColor(), std::min(before.PenWidth(), kWidestPen), Qt::SolidLine, Qt::RoundCap,
+                     Qt::RoundJoin);
+    glide.lineFrom = before.CanvasCursor();
+  }
+  return glide;
+}
+
+// The glide of a statement, from its start and the turtle after it.
+Glide GlideTo(Glide glide, const Turtle& after, Command command, QRect changed) {
   glide.to = after.TurtlePoint();
-  glide.fromAngle = before.angle;
   glide.toAngle = after.PictureAngle();
-  glide.visibleBefore = before.visible;
   glide.visibleAfter = after.Visible();
   glide.changed = changed;
   switch (command) {
     case Command::kForward:
     case Command::kBackward:
       glide.kind = Glide::Kind::Move;
-      if (before.penDown) {
-        glide.pen = before.pen;
-        glide.lineFrom = before.cursor;
-      }
       break;
     case Command::kRight:
     case Command::kLeft: {
@@ -73,6 +62,11 @@ Glide MakeGlide(const TurtleBefore& before, const Turtle& after, Command command
     }
     default: break;
   }
+  // Only a move draws its line as it goes.
+  if (glide.kind != Glide::Kind::Move) {
+    glide.pen.reset();
+    glide.lineFrom = QPoint();
+  }
   return glide;
 }
 
@@ -85,9 +79,12 @@ RunController::RunController(Interpreter& interpreter, Turtle& turtle, DrawingPa
       panel_(panel),
       view_(new GlideView(panel)),
       clock_([] { return std::chrono::steady_clock::now(); }) {
-  timer_.setSingleShot(true);
+  for (QTimer* timer : {&timer_, &batchTimer_, &waitTimer_}) timer->setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
+  waitTimer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, &RunController::Tick);
+  connect(&batchTimer_, &QTimer::timeout, this, &RunController::RunBatch);
+  connect(&waitTimer_, &QTimer::timeout, this, &RunController::EndWait);
 }
 
 RunController::~RunController() = default;
@@ -101,7 +98,7 @@ void RunController::SetPhase(Phase phase) {
 void RunController::SetSpeed(RunSpeed speed) {
   if (speed_ == speed) return;
   speed_ = speed;
-  // A full-speed stretch notices the change by itself.
+  // A full-speed stretch notices the change at its next batch.
   if (phase_ != Phase::Paced) return;
   if (speed == RunSpeed::StepByStep) {
     SetPhase(Phase::Paused);
@@ -116,7 +113,7 @@ void RunController::SetSpeed(RunSpeed speed) {
 }
 
 void RunController::Run() {
-  if (inStatement_ || phase_ == Phase::FullSpeed || phase_ == Phase::Paced) return;
+  if (waiting_ || phase_ == Phase::FullSpeed || phase_ == Phase::Paced) return;
   switch (speed_) {
     case RunSpeed::Full: RunAtFullSpeed(); break;
     case RunSpeed::StepByStep: StepOnce(); break;
@@ -125,21 +122,45 @@ void RunController::Run() {
 }
 
 void RunController::StepOnce() {
-  if (inStatement_) return;
   if (phase_ == Phase::FullSpeed) {
     pauseRequested_ = true;
     return;
   }
+  if (waiting_) return;
   EndGlide();
   SetPhase(Phase::Paused);
+  statementSlot_.reset();
   if (RunStatement(GlideTime(speed_))) Schedule();
 }
 
 void RunController::Stop() {
   interpreter_.Stop();
-  // A statement under way or a full-speed stretch ends the run itself.
-  if (inStatement_ || phase_ == Phase::FullSpeed || phase_ == Phase::Idle) return;
+  if (phase_ == Phase::Idle) return;
+  if (waiting_) {
+    // The wait statement ends here, reporting what it reported.
+    waiting_ = false;
+    if (interpreter_.LastStatement()->reported) emit StatementReported(*interpreter_.LastStatement());
+  }
   Finish();
+}
+
+void RunController::Wait(std::chrono::milliseconds time) {
+  if (phase_ == Phase::Idle || time <= milliseconds::zero()) return;
+  waiting_ = true;
+  waitTimer_.start(time);
+}
+
+void RunController::EndWait() {
+  if (!waiting_) return;
+  waiting_ = false;
+  if (phase_ == Phase::FullSpeed) {
+    if (interpreter_.LastStatement()->reported) emit StatementReported(*interpreter_.LastStatement());
+    batchTimer_.start(0);
+    return;
+  }
+  if (!EndStatement()) return;
+  if (statementSlot_) EndSlot(*statementSlot_);
+  Schedule();
 }
 
 void RunController::RunAtFullSpeed() {
@@ -147,17 +168,41 @@ void RunController::RunAtFullSpeed() {
   timer_.stop();
   pauseRequested_ = false;
   SetPhase(Phase::FullSpeed);
-  ticker_ = std::make_unique<FrameTicker>(kFramePeriod);
-  bool more = true;
-  while (speed_ == RunSpeed::Full && !pauseRequested_ && (more = interpreter_.Step()))
-    if (interpreter_.LastStatement()->reported) emit StatementReported(*interpreter_.LastStatement());
-  ticker_.reset();
-  if (!more) {
-    Finish();
+  ticker_ = std::make_unique<FrameTicker>(kBatchTime);
+  lastFrame_ = std::chrono::steady_clock::now();
+  batchTimer_.start(0);
+}
+
+void RunController::RunBatch() {
+  if (phase_ != Phase::FullSpeed || waiting_) return;
+  if (speed_ != RunSpeed::Full || pauseRequested_) {
+    LeaveFullSpeed();
     return;
   }
-  // Slowed down or paused: from here the drawing is shown statement by
-  // statement, beginning with what the stretch drew.
+  // A tick left from before belongs to no batch.
+  (void)ticker_->TakeDue();
+  do {
+    if (!interpreter_.Step()) {
+      Finish();
+      return;
+    }
+    // EndWait goes on with the stretch.
+    if (waiting_) return;
+    const StatementSpan& statement = *interpreter_.LastStatement();
+    if (statement.reported) emit StatementReported(statement);
+  } while (!ticker_->TakeDue());
+  const TimePoint now = std::chrono::steady_clock::now();
+  if (now - lastFrame_ >= timing_.frame) {
+    lastFrame_ = now;
+    emit ChangesDue();
+  }
+  batchTimer_.start(0);
+}
+
+void RunController::LeaveFullSpeed() {
+  ticker_.reset();
+  // From here the drawing is shown statement by statement, beginning with
+  // what the stretch drew.
   const QRect changed = turtle_.TakeDirtyRect();
   panel_.update(changed.translated(DrawingPanel::kCanvasOrigin));
   panel_.ShowChanges();
@@ -177,7 +222,7 @@ void RunController::StartPacing() {
 }
 
 void RunController::Tick() {
-  if (inStatement_ || phase_ == Phase::Idle || phase_ == Phase::FullSpeed) return;
+  if (waiting_ || phase_ == Phase::Idle || phase_ == Phase::FullSpeed) return;
   const TimePoint now = clock_();
   if (view_->Active()) {
     if (now >= glideStart_ + glideTime_)
@@ -196,30 +241,38 @@ void RunController::Tick() {
     slotStart_ = now - nextDue_ > period ? now : nextDue_;
     // A glide cut short by a faster speed shows its end first.
     EndGlide();
+    statementSlot_ = period;
     if (!RunStatement(GlideTime(speed_))) return;
-    nextDue_ = slotStart_ + period;
-    // A statement that took long itself (a wait) still gets its glide and
-    // the rest of a slot after it.
-    const TimePoint glideEnd = glideStart_ + glideTime_;
-    if (nextDue_ < glideEnd) nextDue_ = glideEnd + (period - glideTime_);
+    EndSlot(period);
   }
   Schedule();
+}
+
+void RunController::EndSlot(Duration period) {
+  nextDue_ = slotStart_ + period;
+  // A statement that took long itself (a wait) still gets its glide and
+  // the rest of a slot after it.
+  const TimePoint glideEnd = glideStart_ + glideTime_;
+  if (nextDue_ < glideEnd) nextDue_ = glideEnd + (period - glideTime_);
 }
 
 bool RunController::RunStatement(Duration glideTime) {
   const QRect visible = VisibleCanvas();
   before_ = turtle_.Canvas().copy(visible);
-  const TurtleBefore turtleBefore(turtle_);
-  inStatement_ = true;
-  const bool ran = interpreter_.Step();
-  inStatement_ = false;
-  if (!ran) {
+  visibleTopLeft_ = visible.topLeft();
+  statementStart_ = GlideFrom(turtle_);
+  statementGlide_ = glideTime;
+  if (!interpreter_.Step()) {
     Finish();
     return false;
   }
+  return !waiting_ && EndStatement();
+}
+
+bool RunController::EndStatement() {
   const StatementSpan statement = *interpreter_.LastStatement();
   if (statement.reported) emit StatementReported(statement);
-  // Stopped during its wait, or an error that ends the run.
+  // Stopped, or an error that ends the run.
   if (interpreter_.Halted() || interpreter_.Failed()) {
     Finish();
     return false;
@@ -227,8 +280,8 @@ bool RunController::RunStatement(Duration glideTime) {
   emit StatementRun(statement);
   changed_ = turtle_.TakeDirtyRect();
   glideStart_ = clock_();
-  glideTime_ = glideTime;
-  view_->Begin(MakeGlide(turtleBefore, turtle_, statement.command, changed_), before_, visible.topLeft());
+  glideTime_ = statementGlide_;
+  view_->Begin(GlideTo(statementStart_, turtle_, statement.command, changed_), before_, visibleTopLeft_);
   return true;
 }
 
@@ -242,7 +295,9 @@ void RunController::EndGlide() {
 }
 
 void RunController::Finish() {
-  timer_.stop();
+  for (QTimer* timer : {&timer_, &batchTimer_, &waitTimer_}) timer->stop();
+  waiting_ = false;
+  ticker_.reset();
   // After Stop or an error the next step unwinds the run without running
   // anything.
   if (interpreter_.Running()) interpreter_.Step();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "interpreter/interpreter.h"
 #include "shell/runs/frame_ticker.h"
@@ -23,12 +24,15 @@ class Turtle;
 // statement per Step command.
 enum class RunSpeed { Full, Fast, Slow, VerySlow, StepByStep };
 
-// Drives the runs of the interpreter at the speed the pupil chose. At full
-// speed a run is one loop of Step() calls that returns when the run ends.
-// At the other speeds a timer runs one statement per time slot and shows
-// its drawing as it happens (GlideView), so the window stays live between
-// statements; the canvas is drawn by the statements exactly as at full
-// speed. The speed may change and Step may be used at any moment of a run.
+// Drives the runs of the interpreter at the speed the pupil chose, from the
+// event loop: nothing else runs while a statement does, and no statement
+// runs while the window handles an event. At full speed a timer runs the
+// statements in batches of a few milliseconds, and the drawing is shown
+// about once a frame. At the other speeds a timer runs one statement per
+// time slot and shows its drawing as it happens (GlideView); the canvas is
+// drawn by the statements exactly as at full speed. A wait statement holds
+// the run still for its time, with the window live. The speed may change
+// and Step may be used at any moment of a run.
 class RunController : public QObject {
   Q_OBJECT
 
@@ -42,7 +46,8 @@ class RunController : public QObject {
     // How long the glide of a statement run by the Step command lasts when
     // no paced speed is chosen.
     std::chrono::milliseconds step{400};
-    // How often a glide is redrawn.
+    // How often the drawing is redrawn: a glide, and what a full-speed
+    // stretch drew.
     std::chrono::milliseconds frame{16};
   };
   // A statement glides during this share of its time and shows its end
@@ -65,18 +70,20 @@ class RunController : public QObject {
   bool AtFullSpeed() const { return phase_ == Phase::FullSpeed; }
 
   // Drives a run that the interpreter has just started, or continues a
-  // paused one, at the chosen speed. At full speed it returns when the run
-  // has ended, changed speed or paused; at the others after the first
-  // statement. While a run goes on it does nothing.
+  // paused one, at the chosen speed. At full speed the first batch of
+  // statements follows from the event loop; at the other speeds the first
+  // statement runs before it returns. While a run goes on it does nothing.
   void Run();
   // Runs one statement (starting a run the interpreter has just started)
-  // and pauses after it. During a full-speed stretch it pauses at once.
+  // and pauses after it. A full-speed stretch pauses instead of running its
+  // next batch.
   void StepOnce();
-  // Ends the run after the statement under way.
+  // Ends the run; a statement's wait ends with it.
   void Stop();
-  // True about once per frame during a full-speed stretch, when the window
-  // should show what changed and let events through.
-  bool FrameDue() { return ticker_ && ticker_->TakeDue(); }
+  // Asked by the wait statement that is running: the next statement comes
+  // this long after it. The statement's own end (its highlight, its mark,
+  // the slot it ran in) comes after the wait, as if it had lasted so long.
+  void Wait(std::chrono::milliseconds time);
 
   // The timer's work: the next frame of a glide, the next statement when
   // its time has come.
@@ -89,6 +96,9 @@ class RunController : public QObject {
   void StatementRun(const StatementSpan& statement);
   // A statement added lines to the message section (any speed).
   void StatementReported(const StatementSpan& statement);
+  // About once a frame during a full-speed stretch: the window shows the
+  // drawing and the messages so far.
+  void ChangesDue();
   // The drawing now shows everything the statements so far did.
   void StateShown();
   // Running, paused, or no run.
@@ -99,12 +109,22 @@ class RunController : public QObject {
   enum class Phase { Idle, FullSpeed, Paced, Paused };
   using TimePoint = std::chrono::steady_clock::time_point;
   using Duration = std::chrono::steady_clock::duration;
-
   void SetPhase(Phase phase);
   void RunAtFullSpeed();
+  // A batch of a full-speed stretch.
+  void RunBatch();
+  // The end of a full-speed stretch that slowed down or paused.
+  void LeaveFullSpeed();
   void StartPacing();
-  // Runs one statement and begins its glide; false when the run ended.
+  // Runs one statement and begins its glide; false when the run ended or
+  // the statement waits, and its end is still to come.
   bool RunStatement(Duration glideTime);
+  // Shows the statement that ran and begins its glide; false when it ended
+  // the run.
+  bool EndStatement();
+  // The time after a statement that ran in a slot of `period`.
+  void EndSlot(Duration period);
+  void EndWait();
   void EndGlide();
   void Finish();
   void Schedule();
@@ -121,13 +141,26 @@ class RunController : public QObject {
   Clock clock_;
   Timing timing_;
   QTimer timer_;
+  // Starts the next batch of a full-speed stretch.
+  QTimer batchTimer_;
+  // Ends a wait statement's wait.
+  QTimer waitTimer_;
+  // Ends a batch after its time.
   std::unique_ptr<FrameTicker> ticker_;
+  TimePoint lastFrame_;
 
   RunSpeed speed_ = RunSpeed::Full;
   Phase phase_ = Phase::Idle;
-  // Inside Step(): a wait statement lets events in, Tick among them.
-  bool inStatement_ = false;
+  // A wait statement's wait: no statement runs until it is over.
+  bool waiting_ = false;
   bool pauseRequested_ = false;
+  // The statement under way, from before it ran until it ends: how long it
+  // glides, the period of the slot it runs in (none for a step), its glide
+  // as far as the turtle before it tells, and the part of the canvas shown.
+  Duration statementGlide_{};
+  std::optional<Duration> statementSlot_;
+  telvaro::Glide statementStart_;
+  QPoint visibleTopLeft_;
   TimePoint slotStart_;
   TimePoint nextDue_;
   TimePoint glideStart_;

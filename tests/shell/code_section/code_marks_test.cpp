@@ -94,6 +94,7 @@ TEST_F(CodeMarksTest, TheMarkDiffersFromTheStatementBeingRun) {
   // Line, words, current statement: three colours.
   EXPECT_EQ(colours.size(), 3);
   form->runProgram();
+  LetFullSpeedRun();
   // Both passes reported; the one statement has one mark.
   EXPECT_EQ(form->messageView()->document()->blockCount(), 2);
   EXPECT_EQ(CodeUnder(marks().MarkedWords()), QStringList{QStringLiteral("forwrd")});

@@ -1,5 +1,6 @@
 // Run and Stop in the window: events are processed during a run, Stop ends
 // it, a wait does not freeze the window, and exit during a run waits for it.
+// A run goes on from the event loop, which the tests let run.
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -42,6 +43,7 @@ TEST_F(RunTest, MessagesAppearWhileTheRunGoesOn) {
     form->stopProgram();
   });
   form->runProgram();
+  LetFullSpeedRun();
   EXPECT_GT(linesDuringRun, 1);
   const QStringList lines = form->messageView()->toPlainText().split(QLatin1Char('\n'));
   EXPECT_GE(lines.size(), linesDuringRun);
@@ -60,6 +62,7 @@ TEST_F(RunTest, StopDuringALongRepeatEndsTheRun) {
     QTest::mouseClick(form->findChild<QToolButton*>(QStringLiteral("stopButton")), Qt::LeftButton);
   });
   form->runProgram();
+  LetFullSpeedRun();
   EXPECT_TRUE(runDisabledDuringRun);
   EXPECT_GT(statementsAtStop, 0u);
   // At most the statement that was about to run is still executed.
@@ -92,6 +95,7 @@ TEST_F(RunTest, TheDrawingPanelRepaintsDuringARun) {
   form->drawingPanel()->installEventFilter(&paints);
   QTimer::singleShot(200, form.get(), [&] { form->stopProgram(); });
   form->runProgram();
+  LetFullSpeedRun();
   form->drawingPanel()->removeEventFilter(&paints);
   EXPECT_GT(paints.count, 0);
 }
@@ -103,9 +107,26 @@ TEST_F(RunTest, StopEndsAWaitAtOnce) {
   QElapsedTimer clock;
   clock.start();
   form->runProgram();
+  LetFullSpeedRun();
   // Far below the minute the wait asked for.
   EXPECT_LT(clock.elapsed(), 20000);
   EXPECT_TRUE(form->interpreter().Halted());
+}
+
+// A wait holds the run still, not the window: Run returns at once, and Stop
+// ends the run there and then.
+TEST_F(RunTest, AWaitHoldsTheRunNotTheWindow) {
+  SetCode(QStringLiteral("pendown wait 5000 forward 10"));
+  QElapsedTimer clock;
+  clock.start();
+  form->runProgram();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->interpreter().StatementsExecuted() == 2; }, 2000));
+  EXPECT_TRUE(form->Running());
+  QTest::keyClick(form->codeEdit(), Qt::Key_Escape);
+  EXPECT_FALSE(form->Running());
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_EQ(form->interpreter().StatementsExecuted(), 2u);
+  EXPECT_EQ(form->turtle().TurtlePoint(), form->turtle().HomePoint());
 }
 
 TEST_F(RunTest, MenuCommandsRunBetweenStatements) {
@@ -113,6 +134,7 @@ TEST_F(RunTest, MenuCommandsRunBetweenStatements) {
   QTimer::singleShot(50, form.get(), [&] { Trigger("englishAction"); });
   QTimer::singleShot(100, form.get(), [&] { Trigger("stopAction"); });
   form->runProgram();
+  LetFullSpeedRun();
   EXPECT_EQ(form->UiLanguage(), Language::English);
   EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("fileMenu"))->title(), QStringLiteral("File"));
 }
@@ -129,6 +151,7 @@ TEST_F(RunTest, YesToExitDuringARunClosesTheWindowWhenTheRunEnds) {
     Trigger("stopAction");
   });
   form->runProgram();
+  LetFullSpeedRun();
   EXPECT_TRUE(visibleAfterYes);
   EXPECT_FALSE(form->isVisible());
   EXPECT_EQ(dialogs.questions.size(), 1u);

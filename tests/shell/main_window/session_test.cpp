@@ -45,6 +45,7 @@ TEST_F(SessionTest, APupilsSessionInEachLanguage) {
     form->codeEdit()->setFocus();
     QTest::keyClicks(form->codeEdit(), QLatin1StringView(kProgram));
     QTest::keyClick(form.get(), Qt::Key_F9);
+    LetFullSpeedRun();
     const int drawn = DarkPixels(form->turtle());
     EXPECT_GT(drawn, 2000);  // 36 lines of 100 pixels, crossing each other
     EXPECT_EQ(form->messageView()->toPlainText(), QString());
@@ -62,6 +63,7 @@ TEST_F(SessionTest, APupilsSessionInEachLanguage) {
     QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(form->codeEdit()->toPlainText(), QLatin1StringView(kProgram));
     QTest::keyClick(form.get(), Qt::Key_F9);
+    LetFullSpeedRun();
     EXPECT_EQ(DarkPixels(form->turtle()), drawn);
 
     const QString picture = Path(name + QStringLiteral(".jpg"));

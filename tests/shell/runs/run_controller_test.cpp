@@ -158,8 +158,9 @@ TEST_F(PacedRunTest, StepRunsOneStatementAndRunGoesOnAtTheChosenSpeed) {
     EXPECT_EQ(Highlighted(), QStringList{QLatin1StringView(statement)});
   }
   EXPECT_EQ(Executed(), 5u);
-  // The full speed chosen: Run finishes the program at once.
+  // The full speed chosen: Run finishes the program.
   form->runProgram();
+  LetFullSpeedRun();
   EXPECT_FALSE(form->Running());
   EXPECT_TRUE(form->codeMarks().CurrentSpans().empty());
   EXPECT_EQ(form->turtle().Canvas(), fullCanvas);
@@ -199,9 +200,10 @@ TEST_F(PacedRunTest, TheSpeedChangesDuringARun) {
   Advance(1s);
   EXPECT_EQ(Executed(), 3u);
   EXPECT_TRUE(controller().Paused());
-  // Full speed: Run finishes the program within this call.
+  // Full speed: Run finishes the program.
   Trigger("fullSpeedAction");
   form->runProgram();
+  LetFullSpeedRun();
   EXPECT_FALSE(form->Running());
   EXPECT_EQ(form->turtle().Canvas(), fullCanvas);
   EXPECT_EQ(Screen(), fullScreen);
@@ -212,6 +214,7 @@ TEST_F(PacedRunTest, FullSpeedChosenDuringAPacedRunFinishesItAtTheNextTick) {
   Run(kSquare);
   Trigger("fullSpeedAction");
   controller().Tick();
+  LetFullSpeedRun();
   EXPECT_FALSE(form->Running());
   EXPECT_EQ(Executed(), 10u);
 }
@@ -280,6 +283,37 @@ TEST_F(PacedRunTest, AnErrorEndsAPacedRunWithItsMessage) {
   EXPECT_FALSE(form->Running());
   EXPECT_EQ(Executed(), 2u);
   EXPECT_EQ(form->messageView()->toPlainText(), QString::fromUtf8("• \"1x\" variable name must begin with letter"));
+}
+
+// The wait of a wait statement lasts its own time, however the clock of
+// the slots moves; the statement's highlight, and its slot, come when the
+// wait is over.
+TEST_F(PacedRunTest, AWaitStatementShowsWhenItsWaitIsOver) {
+  Trigger("slowSpeedAction");
+  Run(QStringLiteral("forward 10 wait 400 forward 20"));
+  Advance(250ms);
+  EXPECT_EQ(Executed(), 2u);
+  EXPECT_EQ(Highlighted(), QStringList{QStringLiteral("forward 10")});
+  Advance(10s);
+  EXPECT_EQ(Executed(), 2u);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Highlighted() == QStringList{QStringLiteral("wait 400")}; }, 5000));
+  Advance(249ms);
+  EXPECT_EQ(Executed(), 2u);
+  Advance(1ms);
+  EXPECT_EQ(Executed(), 3u);
+}
+
+// Step onto a wait: no further Step runs during it, and Stop ends it at once.
+TEST_F(PacedRunTest, StopEndsTheWaitOfAStep) {
+  SetCode(QStringLiteral("wait 3000 forward 10"));
+  Trigger("stepAction");
+  EXPECT_EQ(Executed(), 1u);
+  EXPECT_TRUE(form->Running());
+  Trigger("stepAction");
+  EXPECT_EQ(Executed(), 1u);
+  Trigger("stopAction");
+  EXPECT_FALSE(form->Running());
+  EXPECT_EQ(form->turtle().TurtlePoint(), Home());
 }
 
 // A wait lets events in, a change of speed and its timer among them; they
