@@ -44,7 +44,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // What the command-line runner gives a program: no window, no waiting.
 class HeadlessHost : public EngineHost {
  public:
-  void AddMessage(const QString&) override {}
+  void AddReport(const Report&) override {}
   Language UiLanguage() const override { return Language::Azerbaijani; }
   void Wait(int) override {}
   MusicPort& Music() override { return music_; }

@@ -15,7 +15,7 @@ namespace {
 
 class FuzzHost : public telvaro::EngineHost {
  public:
-  void AddMessage(const QString&) override {}
+  void AddReport(const telvaro::Report&) override {}
   telvaro::Language UiLanguage() const override { return telvaro::Language::English; }
   void Wait(int) override {}
   telvaro::MusicPort& Music() override { return music_; }

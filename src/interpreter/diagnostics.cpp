@@ -56,12 +56,10 @@ QString DiagnosticText(Diagnostic d, Language language) {
   return {};
 }
 
-QString MessageLine(Diagnostic d, Language language) {
-  return QStringLiteral("\u2022 ") + DiagnosticText(d, language);
-}
-
-QString MessageLine(Diagnostic d, Language language, const QString& quoted) {
-  return QStringLiteral("\u2022 \"") + quoted + QStringLiteral("\" ") + DiagnosticText(d, language);
+QString MessageLine(const Report& report) {
+  const QString text = DiagnosticText(report.diagnostic, report.language);
+  if (!report.quoted) return QStringLiteral("\u2022 ") + text;
+  return QStringLiteral("\u2022 \"") + *report.quoted + QStringLiteral("\" ") + text;
 }
 
 }  // namespace telvaro

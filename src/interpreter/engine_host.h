@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "interpreter/diagnostics.h"
 #include "interpreter/keywords.h"
 #include "interpreter/language.h"
 #include "interpreter/program_text.h"
@@ -27,13 +28,13 @@ struct StatementStart {
 class EngineHost {
  public:
   virtual ~EngineHost() = default;
-  // Appends one line to the message section: the bullet, a blank, the text.
-  virtual void AddMessage(const QString& line) = 0;
+  // A message for the message section; MessageLine(report) is its line.
+  virtual void AddReport(const Report& report) = 0;
   // Called once per statement, just before the statement reads its
   // arguments and acts. Interpreter::LastStatement() tells what it read
   // once it is done.
   virtual void StatementStarting(const StatementStart& /*statement*/) {}
-  // Read at the moment a message is made.
+  // Read at the moment a message is made: the language of its report.
   virtual Language UiLanguage() const = 0;
   // hideturtle, showturtle and home change the turtle's visibility.
   virtual void TurtleVisibilityChanged(bool /*visible*/) {}

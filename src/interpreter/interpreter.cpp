@@ -113,11 +113,11 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
 
   void Report(Diagnostic diagnostic) {
     Reported(diagnostic);
-    host_.AddMessage(MessageLine(diagnostic, host_.UiLanguage()));
+    host_.AddReport({diagnostic, host_.UiLanguage(), std::nullopt});
   }
   void Report(Diagnostic diagnostic, const QString& quoted) {
     Reported(diagnostic);
-    host_.AddMessage(MessageLine(diagnostic, host_.UiLanguage(), quoted));
+    host_.AddReport({diagnostic, host_.UiLanguage(), quoted});
   }
   void Report(Diagnostic diagnostic, int from, int to) { Report(diagnostic, Copy(from, to)); }
   void Reported(Diagnostic diagnostic) {

@@ -97,8 +97,8 @@ class RunnerHost : public EngineHost {
     traceLines_ = codeLines;
     columns_.emplace(*codeLines);
   }
-  void AddMessage(const QString& line) override {
-    PrintUtf8(line);
+  void AddReport(const Report& report) override {
+    PrintUtf8(MessageLine(report));
     std::fputc('\n', stdout);
   }
   void StatementStarting(const StatementStart& statement) override {

@@ -33,7 +33,7 @@ class RecordingMusicPort : public MusicPort {
 
 class TestHost : public EngineHost {
  public:
-  void AddMessage(const QString& line) override { messages.append(line); }
+  void AddReport(const Report& report) override { messages.append(MessageLine(report)); }
   void StatementStarting(const StatementStart&) override {
     ++statementsStarting;
     if (onStatement) onStatement();

@@ -615,7 +615,8 @@ void MainWindow::ShowWatch() { watchPanel_->Show(*turtle_, interpreter_->Variabl
 
 void MainWindow::stopProgram() { runController_->Stop(); }
 
-void MainWindow::AddMessage(const QString& line) {
+void MainWindow::AddReport(const Report& report) {
+  const QString line = MessageLine(report);
   // During a run the lines are shown a frame at a time: appending to the
   // message section costs far more than most statements do.
   if (running_) {

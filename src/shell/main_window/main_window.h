@@ -86,7 +86,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   void InsertPenColorCommand(int index);
 
   // EngineHost.
-  void AddMessage(const QString& line) override;
+  void AddReport(const Report& report) override;
   Language UiLanguage() const override { return language_; }
   void Wait(int milliseconds) override;
   MusicPort& Music() override { return *music_; }

@@ -24,7 +24,7 @@ const QString kLongRun = QStringLiteral("pendown repeat 10000000 [forward 1 righ
 
 TEST_F(RunTest, RunDrawsAndReportsInTheMessageSection) {
   form->useLanguage(Language::English);
-  form->AddMessage(QStringLiteral("• old"));
+  form->messageView()->appendPlainText(QStringLiteral("• old"));
   Run(QStringLiteral("pendown repeat 4 [forward 100 right 90] abc"));
   const QPoint home = form->turtle().HomePoint();
   EXPECT_EQ(form->turtle().TurtlePoint(), home);
@@ -53,7 +53,7 @@ TEST_F(RunTest, MessagesAppearWhileTheRunGoesOn) {
 
 TEST_F(RunTest, StopDuringALongRepeatEndsTheRun) {
   SetCode(kLongRun);
-  form->AddMessage(QStringLiteral("• stays"));
+  form->messageView()->appendPlainText(QStringLiteral("• stays"));
   bool runDisabledDuringRun = true;
   quint64 statementsAtStop = 0;
   QTimer::singleShot(100, form.get(), [&] {

@@ -285,7 +285,7 @@ TEST_F(UiTest, PaletteInsertionKeepsThePieceApartFromTheWordBeforeIt) {
 
 TEST_F(UiTest, EditingCommandsWorkOnTheCodeSectionWhateverHasTheFocus) {
   SetCode(QStringLiteral("pendown forward 10"));
-  form->AddMessage(QStringLiteral("• message"));
+  form->messageView()->appendPlainText(QStringLiteral("• message"));
   form->messageView()->selectAll();
   QTextCursor cursor = form->codeEdit()->textCursor();
   cursor.setPosition(0);
