@@ -101,10 +101,12 @@ void CodeMarks::Reported(const ProgramText& program, TextRange read) {
       Refresh();
     }
   }
-  for (const QString& line : std::as_const(unassigned_)) {
+  for (const Report& report : unassigned_) {
     markOfMessage_.push_back(index);
-    // A statement in a repeat reports the same line pass after pass.
-    if (index >= 0 && !marks_[std::size_t(index)].messages.contains(line)) marks_[std::size_t(index)].messages.append(line);
+    if (index < 0) continue;
+    // A statement in a repeat reports the same message pass after pass.
+    std::vector<Report>& messages = marks_[std::size_t(index)].messages;
+    if (std::find(messages.begin(), messages.end(), report) == messages.end()) messages.push_back(report);
   }
   unassigned_.clear();
 }
@@ -209,10 +211,7 @@ QString CodeMarks::HelpAt(int position) const {
   const Mark* mark = MarkAt(position);
   if (!mark) return {};
   QStringList texts;
-  for (const QString& message : mark->messages) {
-    const QString help = MessageHelp(message, language_);
-    texts.append(help.isEmpty() ? message : help);
-  }
+  for (const Report& report : mark->messages) texts.append(MessageHelp(report, language_));
   return texts.join(QStringLiteral("\n\n"));
 }
 

@@ -2,11 +2,12 @@
 
 #include <QHash>
 #include <QObject>
-#include <QStringList>
+#include <QString>
 #include <QTextCursor>
 
 #include <vector>
 
+#include "interpreter/diagnostics.h"
 #include "interpreter/language.h"
 #include "interpreter/program_text.h"
 
@@ -41,9 +42,11 @@ class CodeMarks : public QObject {
   void BeginRun(const QString& codeText);
   // The current statement's highlight goes.
   void EndRun();
-  // A line was added to the message section during the run.
-  void MessageAdded(const QString& line) { unassigned_.append(line); }
-  // The statement `read` of `program` added the lines since the last report.
+  // A message was added to the message section during the run. Its report
+  // is kept beside its line, for the hover help.
+  void MessageAdded(const Report& report) { unassigned_.push_back(report); }
+  // The statement `read` of `program` added the messages since the last
+  // report.
   void Reported(const ProgramText& program, TextRange read);
   // Highlights the statement `read` of `program` and scrolls it into view.
   void ShowCurrent(const ProgramText& program, TextRange read);
@@ -64,7 +67,7 @@ class CodeMarks : public QObject {
  private:
   struct Mark {
     std::vector<QTextCursor> words;
-    QStringList messages;
+    std::vector<Report> messages;
   };
 
   std::vector<QTextCursor> Cursors(const ProgramText& program, TextRange read) const;
@@ -86,7 +89,7 @@ class CodeMarks : public QObject {
   QHash<quint64, int> markOfStatement_;
   // The mark of each line of the message section, -1 for none.
   std::vector<int> markOfMessage_;
-  QStringList unassigned_;
+  std::vector<Report> unassigned_;
   std::vector<QTextCursor> current_;
 };
 

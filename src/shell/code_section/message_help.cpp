@@ -9,8 +9,6 @@
 namespace telvaro {
 namespace {
 
-const QString kBullet = QStringLiteral("\u2022 ");
-
 struct HelpEntry {
   Diagnostic diagnostic;
   Translated text;
@@ -205,38 +203,14 @@ QString NotACommandHelp(const QString& word, Language language) {
 
 }  // namespace
 
-std::optional<ParsedMessage> ParseMessageLine(const QString& line) {
-  if (!line.startsWith(kBullet)) return std::nullopt;
-  std::optional<ParsedMessage> found;
-  qsizetype foundLength = -1;
-  for (const Language language : kLanguages) {
-    for (const HelpEntry& entry : kHelp) {
-      const Diagnostic diagnostic = entry.diagnostic;
-      const QString text = DiagnosticText(diagnostic, language);
-      if (text.size() <= foundLength) continue;
-      if (line.size() == kBullet.size() + text.size() && line.endsWith(text)) {
-        found = ParsedMessage{diagnostic, QString()};
-        foundLength = text.size();
-      } else if (const QString tail = QStringLiteral("\" ") + text;
-                 line.startsWith(kBullet + QLatin1Char('"')) && line.endsWith(tail) &&
-                 line.size() >= kBullet.size() + 1 + tail.size()) {
-        found = ParsedMessage{diagnostic, line.mid(kBullet.size() + 1, line.size() - kBullet.size() - 1 - tail.size())};
-        foundLength = text.size();
-      }
-    }
-  }
-  return found;
-}
-
-QString MessageHelp(const QString& line, Language language) {
-  const std::optional<ParsedMessage> message = ParseMessageLine(line);
-  if (!message) return {};
-  if (message->diagnostic == Diagnostic::NotWrittenCorrectly)
-    if (QString special = NotACommandHelp(message->quoted, language); !special.isEmpty()) return special;
+QString MessageHelp(const Report& report, Language language) {
+  const QString quoted = report.quoted.value_or(QString());
+  if (report.diagnostic == Diagnostic::NotWrittenCorrectly)
+    if (QString special = NotACommandHelp(quoted, language); !special.isEmpty()) return special;
   for (const HelpEntry& entry : kHelp) {
-    if (entry.diagnostic != message->diagnostic) continue;
+    if (entry.diagnostic != report.diagnostic) continue;
     Command example = Command::kForward;
-    switch (message->diagnostic) {
+    switch (report.diagnostic) {
       case Diagnostic::BadFormula:
       case Diagnostic::VariableNotDeclared: example = Command::kVariable; break;
       case Diagnostic::MelodyNameMissing: example = Command::kMusic; break;
@@ -244,7 +218,7 @@ QString MessageHelp(const QString& line, Language language) {
       case Diagnostic::CloseBracketMissing: example = Command::kIf; break;
       default: break;
     }
-    return Fill(entry.text.In(language), {message->quoted, CommandSpelling(example, language)});
+    return Fill(entry.text.In(language), {quoted, CommandSpelling(example, language)});
   }
   return {};
 }

@@ -621,7 +621,7 @@ void MainWindow::AddReport(const Report& report) {
   // message section costs far more than most statements do.
   if (running_) {
     pendingMessages_.append(line);
-    codeMarks_->MessageAdded(line);
+    codeMarks_->MessageAdded(report);
   } else {
     messageView_->appendPlainText(line);
   }

@@ -141,6 +141,28 @@ TEST_F(CodeMarksTest, HoverTellsWhatTheMessageMeansInTheWindowsLanguage) {
   EXPECT_TRUE(marks().HelpAt(0).isEmpty());
 }
 
+// A melody's name may hold blanks, quotes, a bullet and the words of
+// another message, so that its line reads as two messages run together; the
+// help comes from the message itself, each line leads to its own statement.
+TEST_F(CodeMarksTest, HoverExplainsAMessageWhoseQuotedTextLooksLikeAnotherMessage) {
+  form->useLanguage(Language::English);
+  Run(QString::fromUtf8("repeat 1 [abc\"d]\nmusic \"• \"x\" variable is not declared\", 120"));
+  EXPECT_EQ(form->messageView()->toPlainText(),
+            QString::fromUtf8("• \"abc\"d\" is not written correctly\n"
+                              "• \"\"• \"x\" variable is not declared\"\" file is not exists"));
+  EXPECT_EQ(CodeUnder(marks().MarkedWords()),
+            (QStringList{QStringLiteral("abc\"d"), QString::fromUtf8("music \"• \"x\" variable is not declared\", 120")}));
+  EXPECT_EQ(marks().HelpAt(Code().indexOf(QStringLiteral("abc"))),
+            QStringLiteral("Telvaro does not know the word \"abc\"d\". Check how it is spelt, and leave a blank "
+                           "between a command and what comes after it."));
+  EXPECT_EQ(marks().HelpAt(Code().indexOf(QStringLiteral("variable"))),
+            QString::fromUtf8("There is no melody called \"\"• \"x\" variable is not declared\"\". Check its name, or "
+                              "first make the melody in the music editor and save it."));
+  form->codeEdit()->moveCursor(QTextCursor::Start);
+  QTest::mouseClick(form->messageView()->viewport(), Qt::LeftButton, {}, MessageLinePoint(1));
+  EXPECT_EQ(CaretPosition(), Code().indexOf(QStringLiteral("music")));
+}
+
 TEST_F(CodeMarksTest, MarksGoWithAnEditAndWithTheNextRun) {
   Run(QStringLiteral("forward 10 forwrd 5"));
   ASSERT_FALSE(marks().MarkedWords().empty());

@@ -15,38 +15,17 @@ constexpr Diagnostic kAll[] = {
     Diagnostic::StatementLimit,
 };
 
-TEST(MessageHelp, ReadsEveryMessageBackInEveryLanguage) {
-  for (const Language language : kLanguages) {
-    for (const Diagnostic d : kAll) {
-      const std::optional<ParsedMessage> plain = ParseMessageLine(MessageLine({d, language, std::nullopt}));
-      ASSERT_TRUE(plain);
-      EXPECT_EQ(plain->diagnostic, d);
-      EXPECT_EQ(plain->quoted, QString());
-      // Quotes and catalogue words inside the quoted text stay in it.
-      const QString quoted = QStringLiteral("write \"x\" ") + DiagnosticText(d, language);
-      const std::optional<ParsedMessage> withQuote = ParseMessageLine(MessageLine({d, language, quoted}));
-      ASSERT_TRUE(withQuote);
-      EXPECT_EQ(withQuote->diagnostic, d);
-      EXPECT_EQ(withQuote->quoted, quoted);
-    }
-  }
-  EXPECT_FALSE(ParseMessageLine(QStringLiteral("forward 10")));
-  EXPECT_FALSE(ParseMessageLine(QString::fromUtf8("• something else")));
-  EXPECT_EQ(MessageHelp(QString::fromUtf8("• something else"), Language::English), QString());
-}
-
 // Whatever language the message was made in, the help is in the window's
 // language, and it is more than the message repeated.
 TEST(MessageHelp, ExplainsEveryMessageInEachLanguage) {
   for (const Language made : kLanguages) {
     for (const Language shown : kLanguages) {
       for (const Diagnostic d : kAll) {
-        const QString line = MessageLine({d, made, QStringLiteral("q1")});
-        const QString help = MessageHelp(line, shown);
+        const QString help = MessageHelp({d, made, QStringLiteral("q1")}, shown);
         EXPECT_FALSE(help.isEmpty()) << int(d);
         EXPECT_FALSE(help.contains(DiagnosticText(d, made))) << int(d);
         EXPECT_FALSE(help.contains(QLatin1Char('%'))) << help.toStdString();
-        EXPECT_EQ(help, MessageHelp(MessageLine({d, shown, QStringLiteral("q1")}), shown));
+        EXPECT_EQ(help, MessageHelp({d, shown, QStringLiteral("q1")}, shown));
       }
     }
   }
@@ -88,20 +67,20 @@ TEST(MessageHelp, TellsTheCauseOfAWordThatIsNoCommand) {
        "comes after it."},
   };
   for (const Case& c : cases) {
-    const QString line = MessageLine({Diagnostic::NotWrittenCorrectly, Language::Azerbaijani, QString::fromUtf8(c.word)});
-    EXPECT_EQ(MessageHelp(line, c.language), QString::fromUtf8(c.help)) << c.word;
+    const Report report{Diagnostic::NotWrittenCorrectly, Language::Azerbaijani, QString::fromUtf8(c.word)};
+    EXPECT_EQ(MessageHelp(report, c.language), QString::fromUtf8(c.help)) << c.word;
   }
 }
 
 TEST(MessageHelp, FillsInTheQuotedTextAndTheCommandsOfTheLanguage) {
-  EXPECT_EQ(MessageHelp(MessageLine({Diagnostic::VariableNotDeclared, Language::English, QStringLiteral("size")}),
+  EXPECT_EQ(MessageHelp({Diagnostic::VariableNotDeclared, Language::English, QStringLiteral("size")},
                         Language::Azerbaijani),
             QString::fromUtf8("Telvaro \"size\" adlı dəyişəni tanımır. Əvvəlcə, bu sətirdən yuxarıda, onu elan et: "
                               "dəyişən size"));
-  EXPECT_EQ(MessageHelp(MessageLine({Diagnostic::OpenBracketMissing, Language::English, std::nullopt}), Language::Russian),
+  EXPECT_EQ(MessageHelp({Diagnostic::OpenBracketMissing, Language::English, std::nullopt}, Language::Russian),
             QString::fromUtf8("Условие должно начинаться с (. Пиши его так: если (x < 5) [ ... ]"));
   // A quoted %2 stays as the pupil wrote it.
-  EXPECT_TRUE(MessageHelp(MessageLine({Diagnostic::BadFormula, Language::English, QStringLiteral("%2+1")}),
+  EXPECT_TRUE(MessageHelp({Diagnostic::BadFormula, Language::English, QStringLiteral("%2+1")},
                           Language::English)
                   .startsWith(QStringLiteral("Telvaro cannot work out \"%2+1\".")));
 }
