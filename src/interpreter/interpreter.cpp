@@ -7,6 +7,7 @@
 
 #include "interpreter/diagnostics.h"
 #include "interpreter/keywords.h"
+#include "interpreter/text_positions.h"
 #include "interpreter/text_readers.h"
 #include "music/melody.h"
 #include "turtle/turtle.h"
@@ -104,9 +105,6 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     VariableStore::Handle variable;
   };
 
-  // One number for a range of the program text, to remember things by.
-  static quint64 PositionKey(int from, int to) { return (quint64(quint32(from)) << 32) | quint32(to); }
-
   TextFrame& TextAt(std::size_t frame) { return std::get<TextFrame>(frames_[frame]); }
 
   // ----- reports -----
@@ -129,7 +127,7 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
 
   // The formula at [from, to) of the program text.
   FormulaOutcome Evaluate(int from, int to) {
-    const quint64 key = PositionKey(from, to);
+    const quint64 key = PositionKey({from, to});
     if (remember_)
       if (auto it = constants_.find(key); it != constants_.end()) return it->second;
     const QStringView formula = View(from, to);
@@ -153,7 +151,7 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   // The statement at the front of the current text [whole.pos, whole.end),
   // read afresh or taken from statements_.
   Statement& StatementAt(const Rest& whole) {
-    const quint64 key = PositionKey(whole.pos, whole.end);
+    const quint64 key = PositionKey({whole.pos, whole.end});
     if (remember_) {
       auto it = statements_.find(key);
       if (it != statements_.end()) return it->second;

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include "interpreter/language.h"
+#include "interpreter/text_positions.h"
 
 namespace telvaro {
 namespace {
@@ -43,17 +44,11 @@ QString DecodeProgramFile(const QByteArray& bytes) {
 }
 
 QStringList SplitProgramLines(const QString& text) {
+  const LineIndex index = LineIndex::OfText(text);
   QStringList lines;
-  qsizetype start = 0;
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (c != u'\r' && c != u'\n') continue;
-    lines.append(text.mid(start, i - start));
-    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  lines.append(text.mid(start));
+  lines.reserve(index.LineCount());
+  for (int line = 0; line < index.LineCount(); ++line)
+    lines.append(text.mid(index.LineStart(line), index.LineEnd(line) - index.LineStart(line)));
   return lines;
 }
 

@@ -56,7 +56,7 @@ ProgramText BuildProgramText(const QStringList& codeLines) {
   qsizetype length = 0;
   for (const QString& line : codeLines) length += line.size() + 1;
   program.text_.reserve(length + 16);
-  program.lineStarts_.reserve(std::size_t(codeLines.size()) + 1);
+  program.lines_ = LineIndex::OfLines(codeLines);
 
   // A new run starts wherever the next character is not the one after the
   // previous character's code position.
@@ -66,11 +66,11 @@ ProgramText BuildProgramText(const QStringList& codeLines) {
     nextSource = source == ProgramText::kInserted ? source : source + 1;
     program.text_.append(c);
   };
-  int lineStart = 0;
-  for (const QString& line : codeLines) {
-    put(u' ', lineStart);  // the place of the line break
-    ++lineStart;
-    program.lineStarts_.push_back(lineStart);
+  for (int index = 0; index < codeLines.size(); ++index) {
+    const QString& line = codeLines[index];
+    const int lineStart = int(program.lines_.LineStart(index));
+    // The blank before a line stands for the line break before it.
+    put(u' ', index == 0 ? ProgramText::kInserted : lineStart - 1);
     const QChar* chars = line.constData();
     const auto putStretch = [&](qsizetype from, qsizetype to) {
       for (qsizetype i = from; i < to; ++i) {
@@ -90,9 +90,7 @@ ProgramText BuildProgramText(const QStringList& codeLines) {
       putStretch(0, line.size());
     else
       ForEachKeptStretch(line, putStretch);
-    lineStart += int(line.size());
   }
-  program.lineStarts_.push_back(lineStart + 1);
   return program;
 }
 
@@ -102,21 +100,11 @@ std::vector<ProgramText::Run>::const_iterator ProgramText::RunAt(int position) c
   return after - 1;
 }
 
-int ProgramText::LineOf(int source) const {
-  const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), source);
-  const int line = int(after - lineStarts_.begin()) - 1;
-  if (line < 0 || line + 1 >= int(lineStarts_.size()) || source == lineStarts_[std::size_t(line) + 1] - 1) return -1;
-  return line;
-}
-
 std::optional<SourcePoint> ProgramText::SourceOf(int position) const {
   if (position < 0 || position >= text_.size()) return std::nullopt;
   const auto run = RunAt(position);
   if (run->source == kInserted) return std::nullopt;
-  const int source = run->source + (position - run->textBegin);
-  const int line = LineOf(source);
-  if (line < 0) return std::nullopt;
-  return SourcePoint{line, source - lineStarts_[std::size_t(line)]};
+  return lines_.PointAt(run->source + (position - run->textBegin));
 }
 
 std::vector<SourceRange> ProgramText::SourceRanges(TextRange range) const {
@@ -128,19 +116,20 @@ std::vector<SourceRange> ProgramText::SourceRanges(TextRange range) const {
   auto next = run + 1;
   const QChar* chars = text_.constData();
   int line = -1;
-  int lineBegin = 0, lineEnd = 0;  // code positions of the current line
+  qsizetype lineBegin = 0, lineEnd = 0;  // code positions of the current line
   for (int p = begin; p < end; ++p) {
     while (next != runs_.end() && next->textBegin <= p) run = next++;
     // Blanks put in are blanks, so skipping blanks skips them too.
     if (IsBlankOrControl(chars[p])) continue;
     const int source = run->source + (p - run->textBegin);
     if (line < 0 || source < lineBegin || source >= lineEnd) {
-      line = LineOf(source);
-      if (line < 0) continue;
-      lineBegin = lineStarts_[std::size_t(line)];
-      lineEnd = lineStarts_[std::size_t(line) + 1] - 1;
+      const std::optional<SourcePoint> point = lines_.PointAt(source);
+      if (!point) continue;
+      line = point->line;
+      lineBegin = lines_.LineStart(line);
+      lineEnd = lines_.LineEnd(line);
     }
-    const int column = source - lineBegin;
+    const int column = int(source - lineBegin);
     if (!out.empty() && out.back().line == line)
       out.back().columnEnd = column + 1;
     else

@@ -8,26 +8,13 @@
 #include <optional>
 #include <vector>
 
+#include "interpreter/text_positions.h"
+
 namespace telvaro {
 
 // A blank or a control character (code 32 or below): what lines, statements
 // and arguments are trimmed of.
 inline bool IsBlankOrControl(QChar c) { return c.unicode() <= 32; }
-
-// The characters [begin, end) of the program text.
-struct TextRange {
-  int begin = 0;
-  int end = 0;
-  bool operator==(const TextRange&) const = default;
-};
-
-// A character of the code lines: 0-based line and column, the column
-// counted in UTF-16 code units of that line.
-struct SourcePoint {
-  int line = 0;
-  int column = 0;
-  bool operator==(const SourcePoint&) const = default;
-};
 
 // Columns [columnBegin, columnEnd) of one code line.
 struct SourceRange {
@@ -42,7 +29,7 @@ struct SourceRange {
 // puts blanks in (one before each line, one before every "["), so positions
 // differ from the lines' columns; the map keeps only where they start to
 // differ, which for a program with nothing to normalise and no brackets is
-// nothing at all.
+// the blank before the first line alone.
 class ProgramText {
  public:
   const QString& Text() const { return text_; }
@@ -59,11 +46,10 @@ class ProgramText {
  private:
   friend ProgramText BuildProgramText(const QStringList& codeLines);
 
-  // Positions of the code are counted in the lines laid end to end, each
-  // after one place that stands for its line break: line i starts at
-  // lineStarts_[i]; a last entry marks the end of the last line plus one.
-  // A text character at p inside a run maps to source + (p - textBegin);
-  // the source of a run of blanks put in is kInserted.
+  // Positions of the code are positions in the lines laid end to end, one
+  // place for the line break between each two (lines_). A text character
+  // at p inside a run maps to source + (p - textBegin); the source of a run
+  // of blanks put in is kInserted.
   static constexpr int kInserted = -1;
   struct Run {
     int textBegin;
@@ -72,12 +58,10 @@ class ProgramText {
   // The run holding text position `position` (runs_ is never empty once
   // built, and its first run begins at 0).
   std::vector<Run>::const_iterator RunAt(int position) const;
-  // The line of a code position, or -1 for the place of a line break.
-  int LineOf(int source) const;
 
   QString text_;
   std::vector<Run> runs_;
-  std::vector<int> lineStarts_;
+  LineIndex lines_;
 };
 
 // The program text built from the code lines: lines without a double quote

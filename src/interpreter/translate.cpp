@@ -139,34 +139,28 @@ QString SpellLike(QStringView original, Command command, Language target) {
 QStringList TranslateProgram(const QStringList& codeLines, Language target) {
   QStringList lines = codeLines;
   const std::vector<CommandWord> words = FindCommandWords(codeLines);
-  // From the last word back, so that the columns of the words before it on
-  // its line still hold.
-  for (auto word = words.rbegin(); word != words.rend(); ++word) {
-    QString& line = lines[word->line];
-    const QString spelling = SpellLike(QStringView(line).sliced(word->column, word->length), word->command, target);
-    line.replace(word->column, word->length, spelling);
+  // The words come line by line, each line's in the order of its columns.
+  std::vector<TextEdit> edits;
+  for (auto word = words.begin(); word != words.end();) {
+    const int line = word->line;
+    const QString& original = codeLines[line];
+    edits.clear();
+    for (; word != words.end() && word->line == line; ++word)
+      edits.push_back({word->column, word->length,
+                       SpellLike(QStringView(original).sliced(word->column, word->length), word->command, target)});
+    lines[line] = ApplyEdits(original, edits);
   }
   return lines;
 }
 
-std::vector<SpellingEdit> TranslationEdits(const QString& text, Language target) {
+std::vector<TextEdit> TranslationEdits(const QString& text, Language target) {
   const QStringList lines = SplitProgramLines(text);
-  // Where each line starts in the text: after the line before it and its
-  // break, CR LF or a lone CR or LF.
-  std::vector<qsizetype> lineStarts;
-  lineStarts.reserve(std::size_t(lines.size()));
-  qsizetype start = 0;
-  for (const QString& line : lines) {
-    lineStarts.push_back(start);
-    start += line.size();
-    start += start + 1 < text.size() && text[start] == u'\r' && text[start + 1] == u'\n' ? 2 : 1;
-  }
-  std::vector<SpellingEdit> edits;
+  const LineIndex index = LineIndex::OfText(text);
+  std::vector<TextEdit> edits;
   for (const CommandWord& word : FindCommandWords(lines)) {
     const QStringView original = QStringView(lines[word.line]).sliced(word.column, word.length);
     QString spelling = SpellLike(original, word.command, target);
-    if (spelling != original)
-      edits.push_back({lineStarts[std::size_t(word.line)] + word.column, word.length, std::move(spelling)});
+    if (spelling != original) edits.push_back({index.PositionOf({word.line, word.column}), word.length, std::move(spelling)});
   }
   return edits;
 }

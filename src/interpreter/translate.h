@@ -8,6 +8,7 @@
 
 #include "interpreter/keywords.h"
 #include "interpreter/language.h"
+#include "interpreter/text_positions.h"
 
 namespace telvaro {
 
@@ -38,19 +39,11 @@ std::vector<CommandWord> FindCommandWords(const QStringList& codeLines);
 // gets the table's spelling.
 QStringList TranslateProgram(const QStringList& codeLines, Language target);
 
-// One word of a program's text to spell anew: [position, position + length).
-struct SpellingEdit {
-  qsizetype position = 0;
-  qsizetype length = 0;
-  QString spelling;
-  bool operator==(const SpellingEdit&) const = default;
-};
-
 // What TranslateProgram changes, as edits of a whole program text whose
 // lines are split as SplitProgramLines splits a file, ascending; words that
-// are spelled so already are left out. Applied from the last to the first,
-// they give the translated text with every line break as it was.
-std::vector<SpellingEdit> TranslationEdits(const QString& text, Language target);
+// are spelled so already are left out. ApplyEdits gives the translated text
+// with every line break as it was.
+std::vector<TextEdit> TranslationEdits(const QString& text, Language target);
 
 // `command` in `target`'s spelling, in the letter case pattern of `original`.
 // Capitals follow the target language: an Azerbaijani i becomes İ.

@@ -17,6 +17,7 @@
 #include "interpreter/engine_host.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/program_file.h"
+#include "interpreter/text_positions.h"
 #include "interpreter/translate.h"
 #include "runner/runner_music.h"
 #include "turtle/jpeg_export.h"
@@ -204,13 +205,6 @@ QString StateLine(const Turtle& turtle, bool failed) {
       .arg(failed ? 1 : 0);
 }
 
-// The program with its command words in `target`'s spelling.
-QString TranslateFile(QString text, Language target) {
-  const std::vector<SpellingEdit> edits = TranslationEdits(text, target);
-  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) text.replace(edit->position, edit->length, edit->spelling);
-  return text;
-}
-
 [[noreturn]] void FailWrite(const QString& path, const QString& reason) {
   Fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
 }
@@ -244,7 +238,9 @@ int main(int argc, char** argv) {
   const std::optional<QByteArray> bytes = ReadRegularFile(options.programPath, &readError);
   if (!bytes) Fail(QStringLiteral("%1: %2").arg(options.programPath, readError));
   if (options.translateTo) {
-    PrintUtf8(TranslateFile(DecodeProgramFile(*bytes), *options.translateTo));
+    // The command words in the target's spelling, everything else as it was.
+    const QString text = DecodeProgramFile(*bytes);
+    PrintUtf8(ApplyEdits(text, TranslationEdits(text, *options.translateTo)));
     std::fflush(stdout);
     return 0;
   }

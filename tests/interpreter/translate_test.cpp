@@ -102,13 +102,10 @@ TEST(TranslateProgram, FindsWordsWhereTheLinesHaveThem) {
 
 TEST(TranslationEdits, KeepEveryKindOfLineBreak) {
   const QString text = QString::fromUtf8("forward 1\r\nвперед 2\rright 3\n\nIRƏLI 4\r\n");
-  const std::vector<SpellingEdit> edits = TranslationEdits(text, Language::English);
-  const std::vector<SpellingEdit> expected{{11, 6, "forward"}, {29, 5, "FORWARD"}};
+  const std::vector<TextEdit> edits = TranslationEdits(text, Language::English);
+  const std::vector<TextEdit> expected{{11, 6, "forward"}, {29, 5, "FORWARD"}};
   EXPECT_EQ(edits, expected);
-  QString translated = text;
-  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit)
-    translated.replace(edit->position, edit->length, edit->spelling);
-  EXPECT_EQ(translated, QStringLiteral("forward 1\r\nforward 2\rright 3\n\nFORWARD 4\r\n"));
+  EXPECT_EQ(ApplyEdits(text, edits), QStringLiteral("forward 1\r\nforward 2\rright 3\n\nFORWARD 4\r\n"));
   EXPECT_TRUE(TranslationEdits(QString(), Language::English).empty());
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "interpreter/text_positions.h"
 #include "shell/code_section/message_help.h"
 
 namespace telvaro {
@@ -27,8 +28,6 @@ const QColor kMarkUnderline(0xD0, 0x10, 0x10);
 // The width of a hover text, in pixels: a few words to a line.
 constexpr int kHelpWidth = 320;
 
-quint64 Key(TextRange range) { return (quint64(quint32(range.begin)) << 32) | quint32(range.end); }
-
 }  // namespace
 
 CodeMarks::CodeMarks(QPlainTextEdit& code, QPlainTextEdit& messages, QObject* parent)
@@ -43,14 +42,7 @@ CodeMarks::CodeMarks(QPlainTextEdit& code, QPlainTextEdit& messages, QObject* pa
 }
 
 void CodeMarks::BeginRun(const QString& codeText) {
-  lineStarts_.assign(1, 0);
-  // Line breaks as the run splits the text into lines.
-  for (qsizetype i = 0; i < codeText.size(); ++i) {
-    const QChar c = codeText[i];
-    if (c != u'\r' && c != u'\n') continue;
-    if (c == u'\r' && i + 1 < codeText.size() && codeText[i + 1] == u'\n') ++i;
-    lineStarts_.push_back(int(i + 1));
-  }
+  lines_ = LineIndex::OfText(codeText);
   const bool marksShown = !current_.empty() || (!edited_ && !marks_.empty());
   edited_ = false;
   marks_.clear();
@@ -71,8 +63,8 @@ std::vector<QTextCursor> CodeMarks::Cursors(const ProgramText& program, TextRang
   std::vector<QTextCursor> cursors;
   const int last = code_.document()->characterCount() - 1;
   for (const SourceRange& range : program.SourceRanges(read)) {
-    if (range.line < 0 || std::size_t(range.line) >= lineStarts_.size()) continue;
-    const int start = lineStarts_[std::size_t(range.line)];
+    if (range.line < 0 || range.line >= lines_.LineCount()) continue;
+    const int start = int(lines_.LineStart(range.line));
     QTextCursor cursor(code_.document());
     cursor.setPosition(std::min(start + range.columnBegin, last));
     cursor.setPosition(std::min(start + range.columnEnd, last), QTextCursor::KeepAnchor);
@@ -84,13 +76,13 @@ std::vector<QTextCursor> CodeMarks::Cursors(const ProgramText& program, TextRang
 void CodeMarks::Reported(const ProgramText& program, TextRange read) {
   int index = -1;
   if (!edited_) {
-    const auto known = markOfStatement_.constFind(Key(read));
+    const auto known = markOfStatement_.constFind(PositionKey(read));
     if (known != markOfStatement_.constEnd()) {
       index = *known;
     } else if (std::vector<QTextCursor> words = Cursors(program, read); !words.empty()) {
       index = int(marks_.size());
       marks_.push_back({std::move(words), {}});
-      markOfStatement_.insert(Key(read), index);
+      markOfStatement_.insert(PositionKey(read), index);
       // The caret goes to the first statement that went wrong.
       if (index == 0) {
         QTextCursor caret = marks_.front().words.front();

@@ -10,6 +10,7 @@
 #include "interpreter/diagnostics.h"
 #include "interpreter/language.h"
 #include "interpreter/program_text.h"
+#include "interpreter/text_positions.h"
 
 class QPlainTextEdit;
 
@@ -80,9 +81,9 @@ class CodeMarks : public QObject {
   QObject* codeViewport_;
   QObject* messagesViewport_;
   Language language_ = Language::Azerbaijani;
-  // Where each code line of the run starts in the document; the positions
-  // hold until the code is edited.
-  std::vector<int> lineStarts_;
+  // The code lines of the run in the document, split as the run splits
+  // them; the positions hold until the code is edited.
+  LineIndex lines_;
   bool edited_ = true;
   std::vector<Mark> marks_;
   // A statement that reports again (in a repeat) keeps its one mark.

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 
+#include "interpreter/text_positions.h"
 #include "shell/common/captions.h"
 #include "shell/common/dialogs.h"
 #include "shell/main_window/program_files.h"
@@ -39,14 +40,7 @@ QString ProgramDocument::TitleFor(const QString& path) {
   return path.isEmpty() ? kTitle : kTitle + QStringLiteral(" - ") + path;
 }
 
-QString ProgramDocument::Text() const {
-  // The raw text keeps no-break spaces; both kinds of separator are line
-  // breaks of the code section.
-  QString text = codeEdit_.document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-  text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-  return text;
-}
+QString ProgramDocument::Text() const { return CodeSectionText(codeEdit_.document()->toRawText()); }
 
 void ProgramDocument::Changed() {
   saved_ = false;
