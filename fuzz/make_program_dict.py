@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes fuzz/program.dict, the libFuzzer dictionary of fuzz_program: the
-command spellings of src/interpreter/keywords.cpp (UTF-8; UTF-16 LE, the
+command spellings of the command table (read by tools/command_table.py;
+UTF-8; UTF-16 LE, the
 encoding Save writes; the Russian ones also in Windows-1251, the code page of
 older files), the function names of
 src/evaluator/evaluator.cpp, and the signs the readers look for. Run after
@@ -8,9 +9,13 @@ changing a spelling or a function name."""
 
 import pathlib
 import re
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-# The order of the spellings in each row of the keyword table.
+sys.path.insert(0, str(ROOT / "tools"))
+from command_table import commands  # noqa: E402
+
+# The order of the spellings in each row of the command table.
 LANGUAGES = ("az", "ru", "en")
 
 SIGNS = {
@@ -46,10 +51,12 @@ BYTE_ORDER_MARKS = {
 
 
 def spellings():
-    text = (ROOT / "src" / "interpreter" / "keywords.cpp").read_text(encoding="utf-8")
-    rows = re.findall(r'\{\{"([^"]+)", "([^"]+)", "([^"]+)"\}\}', text)
-    assert len(rows) == 22, len(rows)
-    return [word for row in rows for word in row]
+    """(entry name, spelling) for every spelling, row by row."""
+    return [
+        (f"command{command.number}_{language}", word)
+        for command in commands(ROOT)
+        for language, word in zip(LANGUAGES, command.spellings)
+    ]
 
 
 def function_names():
@@ -74,12 +81,11 @@ def escape(data):
 
 def entries():
     words = spellings()
-    names = [f"command{i // 3 + 1}_{LANGUAGES[i % 3]}" for i in range(len(words))]
-    for name, word in zip(names, words):
+    for name, word in words:
         yield name, word.encode("utf-8")
-    for name, word in zip(names, words):
+    for name, word in words:
         yield name + "_utf16le", word.encode("utf-16-le")
-    for name, word in zip(names, words):
+    for name, word in words:
         if name.endswith("_ru"):
             yield name + "_cp1251", word.encode("cp1251")
     for name in function_names():

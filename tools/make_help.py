@@ -32,7 +32,7 @@ reads well as plain text:
     \\x                                   the character x itself
 
 The check (--check) exits with status 1 when a source lacks one of the
-spellings of the keyword table (src/interpreter/keywords.cpp) or one
+spellings of the command table (src/interpreter/keywords.cpp) or one
 of its language's message texts (src/interpreter/diagnostics.cpp), when
 the sources differ in their outline (headings, tables, examples), or when
 a help file in data/Data is not what this script writes from its source.
@@ -46,6 +46,9 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tools"))
+from command_table import commands  # noqa: E402
+
 LANGUAGES = [("az", 1068), ("ru", 1049), ("en", 1033)]  # UI language index order; RTF language ids
 
 BODY_FONT = "DejaVu Sans"
@@ -445,18 +448,8 @@ def string_groups(text):
 
 
 def keyword_spellings(root):
-    """The 22 rows of the keyword table, each with its three spellings."""
-    for path in sorted((root / "src/interpreter").glob("*.cpp")):
-        source = path.read_text(encoding="utf-8")
-        m = re.search(r"CommandTable\(\)\s*\{", source)
-        if m:
-            body = source[m.end() : source.index("}};", m.end())]
-            rows = [string_groups(row) for row in re.findall(r"\{([^{}]*)\}", body)]
-            rows = [row for row in rows if row]
-            if len(rows) != 22 or any(len(row) != 3 for row in rows):
-                raise SystemExit(f"{path}: expected 22 rows of three spellings in the keyword table")
-            return rows
-    raise SystemExit("the keyword table (CommandTable) was not found in src/interpreter")
+    """The three spellings of each command of the command table."""
+    return [command.spellings for command in commands(root)]
 
 
 def catalogue_texts(root):

@@ -13,16 +13,6 @@
 #include "turtle/turtle.h"
 
 namespace telvaro {
-namespace {
-
-// The commands from forward to variable cannot name a variable; the later
-// ones can.
-bool IsReservedWord(QStringView name) {
-  const Command command = FindCommand(name);
-  return command >= Command::kForward && command <= Command::kVariable;
-}
-
-}  // namespace
 
 class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
  public:
@@ -175,17 +165,18 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     state_.lastStatement = StatementSpan{.word = word, .read = word, .command = statement.command, .reported = false};
     StartStatement(statement.wordEnd);
     host_.StatementStarting(StatementStart{.word = word, .command = statement.command, .program = program_});
-    Rest rest{std::min(statement.wordEnd + 1, whole.end), whole.end};
+    Rest rest = whole;
+    const StatementParts parts = ReadStatement(statement.command, whole, statement.wordEnd, rest);
     using enum Command;
     switch (statement.command) {
-      case kForward: turtle_.Forward(ReadNumber(rest)); break;
-      case kBackward: turtle_.Backward(ReadNumber(rest)); break;
-      case kRight: turtle_.TurnRight(ReadNumber(rest)); break;
-      case kLeft: turtle_.TurnLeft(ReadNumber(rest)); break;
+      case kForward: turtle_.Forward(parts.numbers[0]); break;
+      case kBackward: turtle_.Backward(parts.numbers[0]); break;
+      case kRight: turtle_.TurnRight(parts.numbers[0]); break;
+      case kLeft: turtle_.TurnLeft(parts.numbers[0]); break;
       case kPenUp: turtle_.SetPenDown(false); break;
       case kPenDown: turtle_.SetPenDown(true); break;
-      case kPenWidth: turtle_.SetPenWidth(ReadNumber(rest)); break;
-      case kPenColor: turtle_.SetPenColor(ReadNumber(rest)); break;
+      case kPenWidth: turtle_.SetPenWidth(parts.numbers[0]); break;
+      case kPenColor: turtle_.SetPenColor(parts.numbers[0]); break;
       case kClean: turtle_.ClearCanvas(); break;
       case kHome: {
         const bool wasVisible = turtle_.Visible();
@@ -193,20 +184,14 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
         if (!wasVisible) host_.TurtleVisibilityChanged(true);
         break;
       }
-      case kGo: {
-        const qint32 x = ReadFirstCoordinate(rest);
-        const qint32 y = ReadNumber(rest);
-        turtle_.TurtleGo(x, y);
-        break;
-      }
-      case kWrite: turtle_.TurtleWrite(ReadText(rest)); break;
+      case kGo: turtle_.TurtleGo(parts.numbers[0], parts.numbers[1]); break;
+      case kWrite: turtle_.TurtleWrite(parts.text); break;
       case kRepeat: {
-        const qint32 passes = ReadNumber(rest);
-        const auto [from, to] = ReadBlock(rest);
+        const auto [from, to] = parts.block;
         Continue(frame, rest);
         // Passes over an empty block change nothing; they are not run.
-        if (passes > 0 && from < to)
-          frames_.push_back(RepeatFrame{.blockPos = from, .blockEnd = to, .passesLeft = passes});
+        if (parts.numbers[0] > 0 && from < to)
+          frames_.push_back(RepeatFrame{.blockPos = from, .blockEnd = to, .passesLeft = parts.numbers[0]});
         return;
       }
       case kHideTurtle:
@@ -216,46 +201,26 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
         host_.TurtleVisibilityChanged(visible);
         break;
       }
-      case kVariable: DeclareVariable(rest); break;
-      case kTextSize: turtle_.SetTextSize(ReadNumber(rest)); break;
-      case kIf: {
-        If(frame, rest);
+      case kVariable: DeclareVariable(Copy(parts.name.first, parts.name.second)); break;
+      case kTextSize: turtle_.SetTextSize(parts.numbers[0]); break;
+      case kIf:
+        Continue(frame, rest);
+        If(parts);
         return;
-      }
-      case kMusic: {
-        const auto [from, to] = ReadMelodyName(rest);
-        const qint32 tempo = ReadNumber(rest);
-        PlayMelodyCommand(Copy(from, to), tempo);
-        break;
-      }
+      case kMusic: PlayMelodyCommand(Copy(parts.name.first, parts.name.second), parts.numbers[0]); break;
       case kMusicStop: host_.Music().Stop(); break;
-      case kWait: host_.Wait(int(quint32(ReadNumber(rest)) & 0xFFFFu)); break;
+      case kWait: host_.Wait(int(quint32(parts.numbers[0]) & 0xFFFFu)); break;
       case kElse:
       case kNotACommand:
-        NotACommand(frame, whole, statement);
-        return;
+        if (parts.form == StatementParts::Form::kMistake) {
+          frames_.pop_back();
+          Report(Diagnostic::NotWrittenCorrectly, whole.pos, statement.wordEnd);
+          return;
+        }
+        if (statement.name.isNull()) statement.name = Copy(parts.name.first, parts.name.second);
+        AssignVariable(statement, parts.numbers[0]);
+        break;
     }
-    Continue(frame, rest);
-  }
-
-  // assignment = name "=" number
-  // A word that is no command: an assignment when a "=" follows anywhere in
-  // the current text, the name being everything before it; otherwise a
-  // mistake that ends the current text.
-  void NotACommand(std::size_t frame, const Rest& whole, Statement& statement) {
-    const int equalsSign = AssignmentSign(whole);
-    if (equalsSign < 0) {
-      frames_.pop_back();
-      Report(Diagnostic::NotWrittenCorrectly, whole.pos, statement.wordEnd);
-      return;
-    }
-    if (statement.name.isNull()) {
-      const auto [from, to] = Trimmed(whole.pos, equalsSign);
-      statement.name = Copy(from, to);
-    }
-    Rest rest{equalsSign + 1, whole.end};
-    const qint32 value = ReadNumber(rest);
-    AssignVariable(statement, value);
     Continue(frame, rest);
   }
 
@@ -268,14 +233,12 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     variables_.Assign(statement.variable, value);
   }
 
-  void DeclareVariable(Rest& rest) {
-    const auto [from, to] = ReadName(rest);
-    const QString name = Copy(from, to);
+  void DeclareVariable(const QString& name) {
     if (name.isEmpty() || !IsNameLetter(name[0].unicode()))
       Report(Diagnostic::NameMustBeginWithLetter, name);
     else if (!std::all_of(name.begin(), name.end(), [](QChar c) { return IsNameCharacter(c.unicode()); }))
       Report(Diagnostic::NameBadCharacters, name);
-    else if (IsReservedWord(name))
+    else if (IsReserved(FindCommand(name)))
       Report(Diagnostic::NameIsReservedWord, name);
     else if (variables_.FindVariable(name))
       Report(Diagnostic::VariableRedeclared, name);
@@ -283,11 +246,10 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
       variables_.Declare(name);
   }
 
-  void If(std::size_t frame, Rest& rest) {
-    const IfParts parts = ReadIf(rest);
-    Continue(frame, rest);
+  // The block the condition chooses; none when it cannot be decided.
+  void If(const StatementParts& parts) {
     if (parts.left.op.isEmpty()) return;
-    const auto block = Holds(parts.left.op, parts.left.value, parts.right) ? parts.thenBlock : parts.elseBlock;
+    const auto block = Holds(parts.left.op, parts.left.value, parts.right) ? parts.block : parts.elseBlock;
     PushText(block.first, block.second);
   }
 

@@ -3,38 +3,59 @@
 #include <QHash>
 
 namespace telvaro {
+namespace {
 
-const std::array<Translated, kCommandCount>& CommandTable() {
-  static const std::array<Translated, kCommandCount> table{{
-      {{"irəli", "вперед", "forward"}},
-      {{"geri", "назад", "backward"}},
-      {{"sağa", "направо", "right"}},
-      {{"sola", "налево", "left"}},
-      {{"qələmiqaldır", "пероподними", "penup"}},
-      {{"qələmiendir", "пероопусти", "pendown"}},
-      {{"qələmineni", "толщинапера", "penwidth"}},
-      {{"qələminrəngi", "цветпера", "pencolor"}},
-      {{"sil", "очистить", "clean"}},
-      {{"ilkinvəziyyət", "домой", "home"}},
-      {{"get", "иди", "go"}},
-      {{"yaz", "пиши", "write"}},
-      {{"təkrarla", "повтори", "repeat"}},
-      {{"bağanıgizlə", "скрытьчерепашку", "hideturtle"}},
-      {{"bağanıgöstər", "показатьчерепашку", "showturtle"}},
-      {{"dəyişən", "переменная", "variable"}},
-      {{"yazınınölçüsü", "размертекста", "textsize"}},
-      {{"əgər", "если", "if"}},
-      {{"musiqi", "музыка", "music"}},
-      {{"əkshalda", "иначе", "else"}},
-      {{"musiqidur", "музыкаостанови", "musicstop"}},
-      {{"gözlə", "жди", "wait"}},
-  }};
-  return table;
+using enum Command;
+using enum Argument;
+using enum WordUse;
+
+// tools/command_table.py reads this table for the help and fuzzing
+// generators: one row a line, in this form.
+constexpr std::array<CommandRow, kCommandCount> kCommandTable{{
+    {kForward, {{"irəli", "вперед", "forward"}}, kReservedStatement, {kNumber}},
+    {kBackward, {{"geri", "назад", "backward"}}, kReservedStatement, {kNumber}},
+    {kRight, {{"sağa", "направо", "right"}}, kReservedStatement, {kNumber}},
+    {kLeft, {{"sola", "налево", "left"}}, kReservedStatement, {kNumber}},
+    {kPenUp, {{"qələmiqaldır", "пероподними", "penup"}}, kReservedStatement, {}},
+    {kPenDown, {{"qələmiendir", "пероопусти", "pendown"}}, kReservedStatement, {}},
+    {kPenWidth, {{"qələmineni", "толщинапера", "penwidth"}}, kReservedStatement, {kNumber}},
+    {kPenColor, {{"qələminrəngi", "цветпера", "pencolor"}}, kReservedStatement, {kNumber}},
+    {kClean, {{"sil", "очистить", "clean"}}, kReservedStatement, {}},
+    {kHome, {{"ilkinvəziyyət", "домой", "home"}}, kReservedStatement, {}},
+    {kGo, {{"get", "иди", "go"}}, kReservedStatement, {kFirstCoordinate, kNumber}},
+    {kWrite, {{"yaz", "пиши", "write"}}, kReservedStatement, {kText}},
+    {kRepeat, {{"təkrarla", "повтори", "repeat"}}, kReservedStatement, {kNumber, kBlock}},
+    {kHideTurtle, {{"bağanıgizlə", "скрытьчерепашку", "hideturtle"}}, kReservedStatement, {}},
+    {kShowTurtle, {{"bağanıgöstər", "показатьчерепашку", "showturtle"}}, kReservedStatement, {}},
+    {kVariable, {{"dəyişən", "переменная", "variable"}}, kReservedStatement, {kName}},
+    {kTextSize, {{"yazınınölçüsü", "размертекста", "textsize"}}, kStatement, {kNumber}},
+    {kIf, {{"əgər", "если", "if"}}, kStatement, {kCondition, kBlock, kElseBlock}},
+    {kMusic, {{"musiqi", "музыка", "music"}}, kStatement, {kMelodyName, kNumber}},
+    {kElse, {{"əkshalda", "иначе", "else"}}, kAfterIfBlock, {}},
+    {kMusicStop, {{"musiqidur", "музыкаостанови", "musicstop"}}, kStatement, {}},
+    {kWait, {{"gözlə", "жди", "wait"}}, kStatement, {kNumber}},
+}};
+
+constexpr bool RowsInCommandOrder() {
+  for (std::size_t row = 0; row < kCommandCount; ++row)
+    if (kCommandTable[row].command != static_cast<Command>(row + 1)) return false;
+  return true;
+}
+static_assert(RowsInCommandOrder(), "row n - 1 of the command table describes command n");
+
+}  // namespace
+
+const std::array<CommandRow, kCommandCount>& CommandTable() { return kCommandTable; }
+
+const CommandRow& RowOf(Command command) { return kCommandTable[static_cast<std::size_t>(command) - 1]; }
+
+bool IsReserved(Command command) {
+  return command != kNotACommand && RowOf(command).use == kReservedStatement;
 }
 
-QString CommandSpelling(Command command, Language language) {
-  return CommandTable()[static_cast<std::size_t>(command) - 1].In(language);
-}
+bool BeginsStatement(Command command) { return command != kNotACommand && RowOf(command).use != kAfterIfBlock; }
+
+QString CommandSpelling(Command command, Language language) { return RowOf(command).spellings.In(language); }
 
 QString FoldCase(QStringView word) {
   QString out(word.size(), Qt::Uninitialized);
@@ -51,15 +72,13 @@ QString FoldCase(QStringView word) {
 Command FindCommand(QStringView word) {
   static const QHash<QString, Command> index = [] {
     QHash<QString, Command> commands;
-    const auto& table = CommandTable();
-    for (std::size_t slot = 0; slot < kCommandCount; ++slot) {
-      for (const char* spelling : table[slot])
-        commands.insert(FoldCase(QString::fromUtf8(spelling)), static_cast<Command>(slot + 1));
+    for (const CommandRow& row : kCommandTable) {
+      for (const char* spelling : row.spellings) commands.insert(FoldCase(QString::fromUtf8(spelling)), row.command);
     }
     return commands;
   }();
-  if (word.isEmpty() || word.size() > 32) return Command::kNotACommand;
-  return index.value(FoldCase(word), Command::kNotACommand);
+  if (word.isEmpty() || word.size() > 32) return kNotACommand;
+  return index.value(FoldCase(word), kNotACommand);
 }
 
 }  // namespace telvaro

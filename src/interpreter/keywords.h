@@ -5,12 +5,13 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 
 #include "interpreter/language.h"
 
 namespace telvaro {
 
-// The commands, numbered 1 ... 22 as the slots of the keyword table.
+// The commands, numbered 1 ... 22 as the rows of the command table.
 enum class Command {
   kNotACommand = 0,
   kForward = 1,
@@ -39,8 +40,62 @@ enum class Command {
 
 inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::kWait);
 
-// Slot n - 1 holds the spellings of command n, in the order of Language.
-const std::array<Translated, kCommandCount>& CommandTable();
+// What a command reads after its word. Each is one reader of the program
+// text, named after the production it reads (text_readers.h).
+enum class Argument {
+  kNumber,           // a formula up to the next blank
+  kFirstCoordinate,  // a formula up to a comma
+  kText,             // a quoted text, or a formula whose value is written
+  kName,             // a variable's name up to the next blank
+  kMelodyName,       // everything up to a comma
+  kCondition,        // "(" formula comparison formula ")"
+  kBlock,            // a bracketed text run as statements of its own
+  kElseBlock,        // an else word and its block, when the else is there
+};
+
+// The arguments of one command, in the order they are read.
+class ArgumentList {
+ public:
+  constexpr ArgumentList() = default;
+  constexpr ArgumentList(std::initializer_list<Argument> arguments) {
+    for (const Argument argument : arguments) arguments_[size_++] = argument;
+  }
+  constexpr const Argument* begin() const { return arguments_.data(); }
+  constexpr const Argument* end() const { return arguments_.data() + size_; }
+
+ private:
+  std::array<Argument, 3> arguments_{};
+  std::size_t size_ = 0;
+};
+
+// Where a command's word may stand.
+enum class WordUse {
+  // It begins a statement, and no variable may bear it as its name.
+  kReservedStatement,
+  // It begins a statement; a variable may bear it as its name, though no
+  // statement can then begin with that name.
+  kStatement,
+  // Right after an if's first block only; elsewhere it is a word that is no
+  // command.
+  kAfterIfBlock,
+};
+
+// One command: its three spellings, where its word stands and what it reads.
+struct CommandRow {
+  Command command;
+  Translated spellings;
+  WordUse use;
+  ArgumentList arguments;
+};
+
+// Row n - 1 describes command n.
+const std::array<CommandRow, kCommandCount>& CommandTable();
+// The row of a command; not for kNotACommand.
+const CommandRow& RowOf(Command command);
+// No variable may bear one of its spellings as its name.
+bool IsReserved(Command command);
+// Its word begins a statement; false for else and for kNotACommand.
+bool BeginsStatement(Command command);
 
 QString CommandSpelling(Command command, Language language);
 

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <optional>
 #include <unordered_map>
@@ -64,14 +65,23 @@ struct Condition {
   QStringView op;  // empty when the condition cannot be decided
 };
 
-// What an if statement reads before it decides: the condition, its blocks
-// (empty {0, 0} when absent) and the else word, when there is one.
-struct IfParts {
+// What a statement read after its first word: each argument its command's
+// row lists, in the field of its kind, or an assignment's parts. Blocks not
+// read are {0, 0}.
+struct StatementParts {
+  enum class Form { kCommand, kAssignment, kMistake };
+  Form form = Form::kCommand;
+  // The numbers and the first coordinate, in the order read; an
+  // assignment's value.
+  std::array<qint32, 2> numbers{};
+  QString text;
+  // A variable's name, a melody name or an assignment's name.
+  std::pair<int, int> name{0, 0};
   Condition left;
   qint32 right = 0;
-  std::pair<int, int> thenBlock{0, 0};
-  std::pair<int, int> elseBlock{0, 0};
+  std::pair<int, int> block{0, 0};
   std::optional<TextRange> elseWord;
+  std::pair<int, int> elseBlock{0, 0};
 };
 
 // The readers over one program text. `Reader` supplies
@@ -282,27 +292,66 @@ class TextReaders {
     return *value;
   }
 
-  // if = condition-left condition-right block [ "else" block ]
-  // The else is the word right after the first block, in any spelling.
-  IfParts ReadIf(Rest& rest) {
-    IfParts parts;
+  // condition = condition-left condition-right
+  void ReadCondition(Rest& rest, StatementParts& parts) {
     parts.left = ReadConditionLeft(rest);
     parts.right = ReadConditionRight(rest);
-    parts.thenBlock = ReadBlock(rest);
+  }
+
+  // else-block = [ "else" block ]   the word right after the first block,
+  //                                 in any spelling
+  void ReadElseBlock(Rest& rest, StatementParts& parts) {
     Trim(rest);
     const int wordEnd = FirstBlank(rest);
     const auto [wordFrom, wordTo] = Trimmed(rest.pos, wordEnd);
-    if (FindCommand(View(wordFrom, wordTo)) == Command::kElse) {
-      parts.elseWord = TextRange{wordFrom, wordTo};
-      ConsumeThrough(rest, wordEnd);
-      parts.elseBlock = ReadBlock(rest);
+    if (FindCommand(View(wordFrom, wordTo)) != Command::kElse) return;
+    parts.elseWord = TextRange{wordFrom, wordTo};
+    ConsumeThrough(rest, wordEnd);
+    parts.elseBlock = ReadBlock(rest);
+  }
+
+  // statement = command { argument }   the arguments of the command's row
+  //           | assignment
+  // `whole` is the current text from the statement's first word on; that
+  // word ends at wordEnd. Leaves in `rest` the text after the statement.
+  StatementParts ReadStatement(Command command, const Rest& whole, int wordEnd, Rest& rest) {
+    if (!BeginsStatement(command)) return ReadAssignment(whole, rest);
+    StatementParts parts;
+    rest = Rest{std::min(wordEnd + 1, whole.end), whole.end};
+    std::size_t numbers = 0;
+    for (const Argument argument : RowOf(command).arguments) {
+      switch (argument) {
+        case Argument::kNumber: parts.numbers[numbers++] = ReadNumber(rest); break;
+        case Argument::kFirstCoordinate: parts.numbers[numbers++] = ReadFirstCoordinate(rest); break;
+        case Argument::kText: parts.text = ReadText(rest); break;
+        case Argument::kName: parts.name = ReadName(rest); break;
+        case Argument::kMelodyName: parts.name = ReadMelodyName(rest); break;
+        case Argument::kCondition: ReadCondition(rest, parts); break;
+        case Argument::kBlock: parts.block = ReadBlock(rest); break;
+        case Argument::kElseBlock: ReadElseBlock(rest, parts); break;
+      }
     }
     return parts;
   }
 
-  // A statement whose word is no command is an assignment when a "=" follows
-  // anywhere in the current text [whole.pos, whole.end): its position, or -1.
-  int AssignmentSign(const Rest& whole) const { return Within(equals_.NextFrom(whole.pos), whole); }
+  // assignment = name "=" number
+  // A word that is no command begins an assignment when a "=" follows
+  // anywhere in the current text, the name being everything before it;
+  // otherwise it is a mistake that ends the current text.
+  StatementParts ReadAssignment(const Rest& whole, Rest& rest) {
+    StatementParts parts;
+    const int equalsSign = Within(equals_.NextFrom(whole.pos), whole);
+    if (equalsSign < 0) {
+      parts.form = StatementParts::Form::kMistake;
+      rest = Rest{whole.end, whole.end};
+      return parts;
+    }
+    parts.form = StatementParts::Form::kAssignment;
+    parts.name = Trimmed(whole.pos, equalsSign);
+    rest = Rest{equalsSign + 1, whole.end};
+    parts.numbers[0] = ReadNumber(rest);
+    return parts;
+  }
 
   const QString text_;
   const QChar* chars_;

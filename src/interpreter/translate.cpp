@@ -38,63 +38,17 @@ class CommandWordScan : public TextReaders<CommandWordScan> {
 
   // The statements of one text; the blocks they read go to `blocks`.
   void ScanText(Rest text, std::vector<std::pair<int, int>>& blocks) {
-    const auto addBlock = [&blocks](std::pair<int, int> block) {
-      if (block.first < block.second) blocks.push_back(block);
-    };
     for (;;) {
       Trim(text);
       if (text.pos >= text.end) return;
       const int wordEnd = FirstBlank(text);
       const Command command = FindCommand(View(text.pos, wordEnd));
-      Rest rest{std::min(wordEnd + 1, text.end), text.end};
-      using enum Command;
-      switch (command) {
-        case kForward:
-        case kBackward:
-        case kRight:
-        case kLeft:
-        case kPenWidth:
-        case kPenColor:
-        case kTextSize:
-        case kWait: ReadNumber(rest); break;
-        case kPenUp:
-        case kPenDown:
-        case kClean:
-        case kHome:
-        case kHideTurtle:
-        case kShowTurtle:
-        case kMusicStop: break;
-        case kGo:
-          ReadFirstCoordinate(rest);
-          ReadNumber(rest);
-          break;
-        case kWrite: ReadText(rest); break;
-        case kRepeat:
-          ReadNumber(rest);
-          addBlock(ReadBlock(rest));
-          break;
-        case kVariable: ReadName(rest); break;
-        case kIf: {
-          const IfParts parts = ReadIf(rest);
-          if (parts.elseWord) found_.emplace_back(*parts.elseWord, kElse);
-          addBlock(parts.thenBlock);
-          addBlock(parts.elseBlock);
-          break;
-        }
-        case kMusic:
-          ReadMelodyName(rest);
-          ReadNumber(rest);
-          break;
-        case kElse:
-        case kNotACommand: {
-          const int equalsSign = AssignmentSign(text);
-          if (equalsSign < 0) return;  // reported, and the rest of this text is skipped
-          rest = Rest{equalsSign + 1, text.end};
-          ReadNumber(rest);
-          break;
-        }
-      }
-      if (command != kNotACommand && command != kElse) found_.emplace_back(TextRange{text.pos, wordEnd}, command);
+      Rest rest = text;
+      const StatementParts parts = ReadStatement(command, text, wordEnd, rest);
+      if (parts.form == StatementParts::Form::kCommand) found_.emplace_back(TextRange{text.pos, wordEnd}, command);
+      if (parts.elseWord) found_.emplace_back(*parts.elseWord, Command::kElse);
+      for (const std::pair<int, int>& block : {parts.block, parts.elseBlock})
+        if (block.first < block.second) blocks.push_back(block);
       text = rest;
     }
   }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "interpreter/translate.h"
 #include "support/test_host.h"
@@ -139,7 +143,10 @@ TEST(SpellLike, FollowsTheLetterCaseOfTheWordReplaced) {
 }
 
 // Random programs of every statement form, with command words in random
-// spellings and letter cases, lines broken anywhere.
+// spellings and letter cases, lines broken anywhere. A command statement is
+// a row of the command table, its word followed by something for each
+// argument the row lists; besides those there are assignments and words
+// glued to their neighbours.
 class ProgramGenerator {
  public:
   explicit ProgramGenerator(unsigned seed) : random_(seed) {}
@@ -154,8 +161,8 @@ class ProgramGenerator {
  private:
   int Pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
   template <std::size_t N>
-  const char* OneOf(const std::array<const char*, N>& choices) {
-    return choices[std::size_t(Pick(0, int(N) - 1))];
+  QString OneOf(const std::array<const char*, N>& choices) {
+    return QString::fromUtf8(choices[std::size_t(Pick(0, int(N) - 1))]);
   }
   QString Blank() {
     switch (Pick(0, 5)) {
@@ -177,51 +184,44 @@ class ProgramGenerator {
       default: return spelling;
     }
   }
-  QString Number() {
-    static constexpr std::array<const char*, 9> kNumbers{"10", "45", "3 * 4", "( 2 + 3 )", "x", "x + 1", "ifx", "0", "7/2"};
-    return QString::fromLatin1(OneOf(kNumbers));
-  }
+  QString Number() { return OneOf(std::array{"10", "3", "3 * 2", "( 2 + 3 )", "x", "x + 1", "ifx", "0", "7/2"}); }
+  // Blocks nest two deep; deeper ones are empty.
   QString Block(int depth) {
     QString block = QStringLiteral("[");
-    const int statements = Pick(0, 3);
+    const int statements = depth < 2 ? Pick(0, 3) : 0;
     for (int i = 0; i < statements; ++i) block += Blank() + Statement(depth + 1);
     return block + Blank() + u']';
   }
+  QString Write(Argument argument, int depth) {
+    switch (argument) {
+      case Argument::kNumber: return Blank() + Number();
+      case Argument::kFirstCoordinate: return Blank() + Number() + QStringLiteral(" ,");
+      case Argument::kText: return Blank() + OneOf(std::array{"\"if [x] forward\"", "\"иначе\"", "x * 2", "\"a"});
+      case Argument::kName: return Blank() + OneOf(std::array{"x", "ifx", "wait", "sola", "1a"});
+      // The melody exists (RunProgram's music folder holds it), is missing,
+      // or is no name at all.
+      case Argument::kMelodyName: return Blank() + OneOf(std::array{"song.tlm", "forward.tlm", "  "}) + u',';
+      case Argument::kCondition:
+        return Blank() + u'(' + Number() + u' ' + OneOf(std::array{"<=", ">=", "<>", "<", ">", "="}) + u' ' +
+               Number() + u')';
+      case Argument::kBlock: return Blank() + Block(depth);
+      case Argument::kElseBlock: return Pick(0, 1) ? Blank() + Word(Command::kElse) + Blank() + Block(depth) : QString();
+    }
+    return {};
+  }
   QString Statement(int depth) {
-    using enum Command;
-    const QString b = Blank();
     QString s;
-    switch (Pick(0, depth < 2 ? 15 : 12)) {
-      case 0: s = Word(Command(Pick(1, 4))) + b + Number(); break;
-      case 1: s = Word(Command(Pick(5, 6))); break;
-      case 2: s = Word(Pick(0, 1) ? kPenWidth : kPenColor) + b + QString::number(Pick(1, 9)); break;
-      case 3: s = Word(Pick(0, 1) ? kHideTurtle : kShowTurtle); break;
-      case 4: s = Word(kGo) + b + Number() + QStringLiteral(" , ") + Number(); break;
-      case 5: {
-        static constexpr std::array<const char*, 4> kTexts{"\"if [x] forward\"", "\"иначе\"", "x * 2", "\"a"};
-        s = Word(kWrite) + b + QString::fromLatin1(OneOf(kTexts));
+    switch (Pick(0, 9)) {
+      case 0: s = OneOf(std::array{"x", "ifx", "X"}) + QStringLiteral(" = ") + Number(); break;
+      case 1:
+        s = OneOf(std::array{"forward -10", "abc", "if(x<5)", "forward penup", "forward\t5", "forward ( 0 - 10 ) right 90",
+                             "music song.tlm 100", "write forward", "variable right"});
         break;
-      }
-      case 6: s = Word(kVariable) + b + QString::fromLatin1(OneOf(std::array{"x", "ifx", "wait", "sola", "1a"})); break;
-      case 7: s = QString::fromLatin1(OneOf(std::array{"x", "ifx", "X"})) + QStringLiteral(" = ") + Number(); break;
-      case 8: s = Word(kTextSize) + b + QString::number(Pick(8, 20)); break;
-      case 9: s = Word(kWait) + b + QString::number(Pick(0, 9)); break;
-      case 10: s = Word(Pick(0, 1) ? kClean : kHome); break;
-      case 11: {
-        static constexpr std::array<const char*, 6> kOdd{"forward -10", "abc", "if(x<5)", "forward penup", "forward\t5",
-                                                        "forward ( 0 - 10 ) right 90"};
-        s = QString::fromLatin1(OneOf(kOdd));
-        break;
-      }
-      case 12: s = Word(kMusicStop); break;
-      case 13: s = Word(kRepeat) + b + QString::number(Pick(0, 3)) + Blank() + Block(depth); break;
-      case 14:
-      case 15: {
-        static constexpr std::array<const char*, 6> kOps{"<=", ">=", "<>", "<", ">", "="};
-        s = Word(kIf) + b + QStringLiteral("(") + Number() + u' ' + QString::fromLatin1(OneOf(kOps)) + u' ' +
-            Number() + QStringLiteral(")") + Blank() + Block(depth);
-        if (Pick(0, 1)) s += Blank() + Word(kElse) + Blank() + Block(depth);
-        break;
+      default: {
+        // Every row, else too: on its own it is a word that is no command.
+        const CommandRow& row = CommandTable()[std::size_t(Pick(0, int(kCommandCount) - 1))];
+        s = Word(row.command);
+        for (const Argument argument : row.arguments) s += Write(argument, depth);
       }
     }
     return s + Blank();
@@ -239,6 +239,7 @@ struct RunOutcome {
   QStringList messages;
   std::vector<int> waits;
   int musicStops;
+  QStringList melodies;  // the melodies played, each with its tempo
   std::vector<CommandWord> statementWords;
 };
 
@@ -253,13 +254,15 @@ class WordHost : public testing::TestHost {
   std::vector<CommandWord> words;
 };
 
-RunOutcome RunProgram(const QStringList& lines) {
+// Runs `lines` with the melodies of `musicFolder`.
+RunOutcome RunProgram(const QStringList& lines, const QString& musicFolder) {
   struct {
     WordHost host;
     Turtle turtle;
     Interpreter interpreter{turtle, host};
     QPoint At() const { return turtle.TurtlePoint(); }
   } e;
+  e.host.music.folder_ = musicFolder;
   e.turtle.SetPanelSize(QSize(800, 600));
   e.turtle.ResetCanvas();
   e.interpreter.SetStatementLimit(5000);
@@ -275,7 +278,9 @@ RunOutcome RunProgram(const QStringList& lines) {
                       .arg(e.turtle.TextSize())
                       .arg(e.interpreter.Failed());
   for (const Variable* v : e.interpreter.Variables().InOrder()) state += QStringLiteral(" %1=%2").arg(v->Name()).arg(v->Value());
-  return {e.turtle.Canvas(), state, e.host.messages, e.host.waits, e.host.music.stops, e.host.words};
+  QStringList melodies;
+  for (const auto& [path, tempo] : e.host.music.played) melodies.append(QStringLiteral("%1 %2").arg(path).arg(tempo));
+  return {e.turtle.Canvas(), state, e.host.messages, e.host.waits, e.host.music.stops, melodies, e.host.words};
 }
 
 // Messages may differ only in words that spell the same command.
@@ -303,14 +308,23 @@ bool SameMessages(const QStringList& a, const QStringList& b) {
 }
 
 TEST(TranslateProgram, RandomProgramsRunTheSameInEveryLanguage) {
+  QTemporaryDir music;
+  ASSERT_TRUE(music.isValid());
+  QFile song(music.filePath(QStringLiteral("song.tlm")));
+  ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+  song.close();
   ProgramGenerator generator(20240611);
   int commandWords = 0;
+  std::set<Command> commandsFound;
+  int melodiesPlayed = 0;
   for (int i = 0; i < 300; ++i) {
     const QStringList lines = generator.Program().split(u'\n');
     const std::string shown = lines.join(u'\n').toStdString();
-    const RunOutcome original = RunProgram(lines);
+    const RunOutcome original = RunProgram(lines, music.path());
     const std::vector<CommandWord> found = FindCommandWords(lines);
     commandWords += int(found.size());
+    for (const CommandWord& word : found) commandsFound.insert(word.command);
+    melodiesPlayed += int(original.melodies.size());
     // Every command the run read is found.
     for (const CommandWord& read : original.statementWords)
       EXPECT_NE(std::find(found.begin(), found.end(), read), found.end())
@@ -320,7 +334,7 @@ TEST(TranslateProgram, RandomProgramsRunTheSameInEveryLanguage) {
       const QStringList translated = TranslateProgram(lines, language);
       translations[LanguageIndex(language)] = translated;
       ASSERT_EQ(translated.size(), lines.size()) << shown;
-      const RunOutcome outcome = RunProgram(translated);
+      const RunOutcome outcome = RunProgram(translated, music.path());
       EXPECT_TRUE(outcome.canvas == original.canvas) << shown;
       EXPECT_EQ(outcome.state, original.state) << shown;
       EXPECT_TRUE(SameMessages(outcome.messages, original.messages))
@@ -328,6 +342,7 @@ TEST(TranslateProgram, RandomProgramsRunTheSameInEveryLanguage) {
           << outcome.messages.join(u'\n').toStdString();
       EXPECT_EQ(outcome.waits, original.waits) << shown;
       EXPECT_EQ(outcome.musicStops, original.musicStops) << shown;
+      EXPECT_EQ(outcome.melodies, original.melodies) << shown;
       // The same words are command words in the translation.
       const std::vector<CommandWord> before = FindCommandWords(lines), after = FindCommandWords(translated);
       ASSERT_EQ(after.size(), before.size()) << shown;
@@ -339,6 +354,9 @@ TEST(TranslateProgram, RandomProgramsRunTheSameInEveryLanguage) {
         EXPECT_EQ(TranslateProgram(translations[LanguageIndex(from)], to), translations[LanguageIndex(to)]) << shown;
   }
   EXPECT_GT(commandWords, 1000);
+  // The programs held every command, and music found its melody.
+  EXPECT_EQ(commandsFound.size(), kCommandCount);
+  EXPECT_GT(melodiesPlayed, 0);
 }
 
 }  // namespace

@@ -168,8 +168,8 @@ QString NearestCommand(const QString& word) {
   const int allowed = folded.size() <= 4 ? 1 : 2;
   QString best;
   int bestDistance = allowed + 1;
-  for (const Translated& spellings : CommandTable()) {
-    for (const char* spelling : spellings) {
+  for (const CommandRow& row : CommandTable()) {
+    for (const char* spelling : row.spellings) {
       const QString candidate = QString::fromUtf8(spelling);
       const int distance = EditDistance(folded, FoldCase(candidate));
       if (distance < bestDistance) {

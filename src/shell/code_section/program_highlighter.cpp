@@ -29,8 +29,8 @@ constexpr QStringView kGluedBeforeWord = u"()+-*/^";
 qsizetype LongestSpelling() {
   static const qsizetype longest = [] {
     qsizetype length = 0;
-    for (const Translated& row : CommandTable())
-      for (const char* spelling : row) length = std::max(length, QString::fromUtf8(spelling).size());
+    for (const CommandRow& row : CommandTable())
+      for (const char* spelling : row.spellings) length = std::max(length, QString::fromUtf8(spelling).size());
     return length;
   }();
   return longest;
