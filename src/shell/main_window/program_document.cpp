@@ -1,6 +1,5 @@
 #include "shell/main_window/program_document.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -121,11 +120,12 @@ SaveOutcome ProgramDocument::SaveChanges(bool ask) {
     return Write(path) ? SaveOutcome::Proceed : SaveOutcome::Failed;
   }
   // Declined: the unsaved text is dropped at once, and the empty program
-  // left behind holds nothing to lose.
+  // left behind holds nothing to lose. The emptied window is painted by the
+  // event loop of whatever asks next (the exit question, the open dialog),
+  // or once the command returns.
   EmptyCode();
   saved_ = true;
   DiscardRecoveryCopy();
-  QCoreApplication::processEvents();
   return SaveOutcome::Proceed;
 }
 
