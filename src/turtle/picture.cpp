@@ -16,7 +16,7 @@ namespace {
 // Turned pictures keep this size whatever the source, so the turtle keeps its
 // place on the screen.
 constexpr int kTurnedSize = 60;
-constexpr char kUnsupportedKind[] = "Only COLOR_RGBALPHA and COLOR_RGB formats are supported";
+constexpr char kUnsupportedKind[] = "Only RGB and RGBA pictures are supported";
 // Bounds for pictures read from data: far above any picture this program
 // uses, low enough that a forged header cannot ask for gigabytes.
 constexpr png_uint_32 kLargestSide = 4096;

@@ -46,8 +46,8 @@ QByteArray EncodePng(const Picture& picture);
 // 0 ... 255: larger values give 255, smaller give 0.
 int ClampByte(int value);
 // Replaces `picture` by a 60 x 60 copy turned clockwise by `angle` degrees
-// about its centre, sampled bilinearly. Throws PictureError with "Only
-// COLOR_RGBALPHA and COLOR_RGB formats are supported" for other colour types.
+// about its centre, sampled bilinearly. Throws PictureError with "Only RGB
+// and RGBA pictures are supported" for other colour types.
 void RotatePicture(Picture& picture, long double angle);
 
 // The 60 x 60 turtle template, head up, compiled into the program.

@@ -18,7 +18,7 @@
 namespace telvaro {
 namespace {
 
-constexpr char kUnsupported[] = "Only COLOR_RGBALPHA and COLOR_RGB formats are supported";
+constexpr char kUnsupported[] = "Only RGB and RGBA pictures are supported";
 
 Picture Turned(long double angle) {
   Picture picture = TurtleTemplate();
