@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include "files/checked_file.h"
 #include "interpreter/language.h"
 #include "interpreter/text_positions.h"
 
@@ -73,6 +74,23 @@ QByteArray EncodeProgramFile(const QString& text) {
     }
   }
   return out;
+}
+
+std::optional<QString> ReadProgramText(const QString& path, QString* error) {
+  const std::optional<QByteArray> bytes = ReadRegularFile(path, error);
+  if (!bytes) return std::nullopt;
+  return DecodeProgramFile(*bytes);
+}
+
+bool ReadProgramFile(const QString& path, QString* text, QString* error) {
+  const std::optional<QString> decoded = ReadProgramText(path, error);
+  if (!decoded) return false;
+  *text = SplitProgramLines(*decoded).join(QLatin1Char('\n'));
+  return true;
+}
+
+bool WriteProgramFile(const QString& path, const QString& text, QString* error) {
+  return WriteFileChecked(path, EncodeProgramFile(text), error);
 }
 
 }  // namespace telvaro

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace telvaro {
 
 // Decodes the bytes of a program file. A byte-order mark selects the
@@ -18,5 +20,17 @@ QStringList SplitProgramLines(const QString& text);
 // The bytes of a program file: FF FE, then the text as UTF-16 LE with every
 // line break written as CR LF; nothing is added.
 QByteArray EncodeProgramFile(const QString& text);
+
+// Reads a program file and decodes it; its line breaks stay as written.
+// Returns nullopt with the system's reason in `error`.
+std::optional<QString> ReadProgramText(const QString& path, QString* error);
+// Reads a program file as the code section holds it: decoded, every line
+// break "\n". Returns false with the system's reason in `error`.
+bool ReadProgramFile(const QString& path, QString* text, QString* error);
+// Writes `text` as a program file. The bytes go to a temporary file in the
+// same folder, which replaces `path` only when every byte is written: a full
+// disk or a crash leaves the old file as it was. Returns false with the
+// reason in `error`.
+bool WriteProgramFile(const QString& path, const QString& text, QString* error);
 
 }  // namespace telvaro

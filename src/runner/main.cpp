@@ -235,16 +235,15 @@ int main(int argc, char** argv) {
   const Options options = ParseArguments(QCoreApplication::arguments());
 
   QString readError;
-  const std::optional<QByteArray> bytes = ReadRegularFile(options.programPath, &readError);
-  if (!bytes) Fail(QStringLiteral("%1: %2").arg(options.programPath, readError));
+  const std::optional<QString> text = ReadProgramText(options.programPath, &readError);
+  if (!text) Fail(QStringLiteral("%1: %2").arg(options.programPath, readError));
   if (options.translateTo) {
     // The command words in the target's spelling, everything else as it was.
-    const QString text = DecodeProgramFile(*bytes);
-    PrintUtf8(ApplyEdits(text, TranslationEdits(text, *options.translateTo)));
+    PrintUtf8(ApplyEdits(*text, TranslationEdits(*text, *options.translateTo)));
     std::fflush(stdout);
     return 0;
   }
-  QStringList lines = SplitProgramLines(DecodeProgramFile(*bytes));
+  QStringList lines = SplitProgramLines(*text);
 
   Turtle turtle;
   turtle.SetPanelSize(options.panel);

@@ -4,10 +4,10 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 
+#include "interpreter/program_file.h"
 #include "interpreter/text_positions.h"
 #include "shell/common/captions.h"
 #include "shell/common/dialogs.h"
-#include "shell/main_window/program_files.h"
 #include "shell/main_window/recovery.h"
 
 namespace telvaro {

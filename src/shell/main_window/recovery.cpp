@@ -7,7 +7,7 @@
 #include <QtDebug>
 
 #include "files/checked_file.h"
-#include "shell/main_window/program_files.h"
+#include "interpreter/program_file.h"
 
 namespace telvaro {
 
