@@ -80,6 +80,14 @@ std::vector<CommandWord> FindCommandWords(const QStringList& codeLines) {
   return words;
 }
 
+std::vector<PlacedCommandWord> FindCommandWordsInText(const QString& text) {
+  const LineIndex index = LineIndex::OfText(text);
+  std::vector<PlacedCommandWord> placed;
+  for (const CommandWord& word : FindCommandWords(SplitProgramLines(text)))
+    placed.push_back({index.PositionOf({word.line, word.column}), word.length, word.command});
+  return placed;
+}
+
 QString SpellLike(QStringView original, Command command, Language target) {
   const QString spelling = CommandSpelling(command, target);
   const bool anySmall = std::any_of(original.begin(), original.end(), [](QChar c) { return c.isLower(); });
@@ -108,13 +116,11 @@ QStringList TranslateProgram(const QStringList& codeLines, Language target) {
 }
 
 std::vector<TextEdit> TranslationEdits(const QString& text, Language target) {
-  const QStringList lines = SplitProgramLines(text);
-  const LineIndex index = LineIndex::OfText(text);
   std::vector<TextEdit> edits;
-  for (const CommandWord& word : FindCommandWords(lines)) {
-    const QStringView original = QStringView(lines[word.line]).sliced(word.column, word.length);
+  for (const PlacedCommandWord& word : FindCommandWordsInText(text)) {
+    const QStringView original = QStringView(text).sliced(word.position, word.length);
     QString spelling = SpellLike(original, word.command, target);
-    if (spelling != original) edits.push_back({index.PositionOf({word.line, word.column}), word.length, std::move(spelling)});
+    if (spelling != original) edits.push_back({word.position, word.length, std::move(spelling)});
   }
   return edits;
 }

@@ -33,6 +33,19 @@ struct CommandWord {
 // command words.
 std::vector<CommandWord> FindCommandWords(const QStringList& codeLines);
 
+// A command word of a whole program text: where it stands in the text.
+struct PlacedCommandWord {
+  qsizetype position = 0;
+  int length = 0;
+  Command command = Command::kNotACommand;
+  bool operator==(const PlacedCommandWord&) const = default;
+};
+
+// FindCommandWords of a program text whose lines are split as
+// SplitProgramLines splits a file, ascending, at their positions in the
+// text: the words that a run of that text reads as commands.
+std::vector<PlacedCommandWord> FindCommandWordsInText(const QString& text);
+
 // The code lines with every command word in `target`'s spelling and nothing
 // else changed. Letter case follows the word replaced: all capitals stay
 // all capitals, a leading capital stays a leading capital, anything else

@@ -2,65 +2,77 @@
 
 #include <QColor>
 #include <QFont>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
-#include "interpreter/keywords.h"
 #include "interpreter/program_text.h"
+#include "interpreter/text_positions.h"
 
 namespace telvaro {
 namespace {
 
-// A command word runs up to the next space; a bracket ends it too, as the
-// bracket starts or ends a block, and a quote, as a word glued to a quote
-// is read as text.
+// A word runs up to the next space, bracket or quote.
 bool EndsWord(QChar c) { return c == u' ' || c == u'[' || c == u']' || c == u'"'; }
 
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 bool IsComparisonSign(QChar c) { return c == u'<' || c == u'>' || c == u'='; }
 
-// The operators that a line without quoted text is glued to: spaces before
-// the first set and after the second set are removed before the run.
-constexpr QStringView kGluedAfterWord = u")+-*/^";
-constexpr QStringView kGluedBeforeWord = u"()+-*/^";
+// The kind of each character of a line; nothing for plain ones.
+using Kinds = std::vector<std::optional<ProgramHighlighter::Kind>>;
 
-qsizetype LongestSpelling() {
-  static const qsizetype longest = [] {
-    qsizetype length = 0;
-    for (const CommandRow& row : CommandTable())
-      for (const char* spelling : row.spellings) length = std::max(length, QString::fromUtf8(spelling).size());
-    return length;
-  }();
-  return longest;
-}
-
-// Whether the word [from, to) of `line` is read as a command: it stands on
-// its own (no quote touches it, and on a normalised line no operator
-// follows or precedes it across spaces) and it is a spelling of one.
-// `firstNonSpace` is the position of the line's first character that is
-// not a space, or -1 on a line with quoted text, which is not normalised.
-bool IsCommandWord(QStringView line, qsizetype from, qsizetype to, qsizetype firstNonSpace) {
-  const qsizetype length = to - from;
-  if (length < 2 || length > LongestSpelling() || !line[from].isLetter()) return false;
-  if (from > 0 && line[from - 1] == u'"') return false;
-  if (to < line.size() && line[to] == u'"') return false;
-  if (firstNonSpace >= 0) {
-    qsizetype next = to;
-    while (next < line.size() && line[next] == u' ') ++next;
-    if (next < line.size() && kGluedAfterWord.contains(line[next])) return false;
-    qsizetype previous = from - 1;
-    while (previous >= 0 && line[previous] == u' ') --previous;
-    if (previous >= 0 && kGluedBeforeWord.contains(line[previous])) {
-      // An operator that is the line's first character keeps the spaces
-      // after it; spaces in front of it go when they stand before ")+-*/^".
-      const bool firstOfLine =
-          previous == firstNonSpace && (previous == 0 || kGluedAfterWord.contains(line[previous]));
-      if (!firstOfLine) return false;
+// Numbers and comparison signs inside a word: "x<=10", "forward-10",
+// "i=i+1". Digits that end a name ("x1") are part of the name.
+void ColourWordInside(QStringView line, qsizetype from, qsizetype to, Kinds& kinds) {
+  qsizetype i = from;
+  while (i < to) {
+    if (IsComparisonSign(line[i])) {
+      kinds[i++] = ProgramHighlighter::Kind::Comparison;
+    } else if (IsDigit(line[i]) && (i == from || !IsNamePart(line[i - 1]))) {
+      for (; i < to && IsDigit(line[i]); ++i) kinds[i] = ProgramHighlighter::Kind::Number;
+    } else {
+      ++i;
     }
   }
-  return FindCommand(line.sliced(from, length)) != Command::kNotACommand;
+}
+
+// Where the command words `before` a change of [from, from + removed) to
+// `added` characters and those `after` it differ, in positions after the
+// change, ascending.
+std::vector<int> ChangedReadings(const std::vector<PlacedCommandWord>& before,
+                                 const std::vector<PlacedCommandWord>& after, int from, int removed, int added) {
+  // Words in the removed text are gone; the words after it moved.
+  const auto moved = [=](const PlacedCommandWord& word) -> std::optional<PlacedCommandWord> {
+    if (word.position + word.length <= from) return word;
+    if (word.position < from + removed) return std::nullopt;
+    PlacedCommandWord shifted = word;
+    shifted.position += added - removed;
+    return shifted;
+  };
+  std::vector<int> changed;
+  auto old = before.begin();
+  auto now = after.begin();
+  std::optional<PlacedCommandWord> oldWord;
+  const auto nextOld = [&] {
+    for (oldWord.reset(); old != before.end() && !oldWord; ++old) oldWord = moved(*old);
+  };
+  nextOld();
+  while (oldWord || now != after.end()) {
+    if (oldWord && now != after.end() && *oldWord == *now) {
+      nextOld();
+      ++now;
+    } else if (!oldWord || (now != after.end() && now->position < oldWord->position)) {
+      changed.push_back(int(now++->position));
+    } else {
+      changed.push_back(int(oldWord->position));
+      nextOld();
+    }
+  }
+  return changed;
 }
 
 QTextCharFormat MakeFormat(QRgb colour, bool bold = false) {
@@ -72,7 +84,16 @@ QTextCharFormat MakeFormat(QRgb colour, bool bold = false) {
 
 }  // namespace
 
-ProgramHighlighter::ProgramHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+// The words must be found again before QSyntaxHighlighter colours the
+// changed lines, so NoteChange is connected ahead of it: the highlighter
+// starts without a document and gets it after that connection.
+ProgramHighlighter::ProgramHighlighter(QTextDocument* document)
+    : QSyntaxHighlighter(static_cast<QObject*>(document)),
+      words_(FindCommandWordsInText(CodeSectionText(document->toRawText()))) {
+  connect(document, &QTextDocument::contentsChange, this, &ProgramHighlighter::NoteChange);
+  setDocument(document);
+  connect(document, &QTextDocument::contentsChange, this, &ProgramHighlighter::RecolourChangedReadings);
+}
 
 const QTextCharFormat& ProgramHighlighter::Format(Kind kind) {
   // Contrast on white: keyword 9.9, number 5.3, text 7.9, bracket 8.5,
@@ -87,60 +108,101 @@ const QTextCharFormat& ProgramHighlighter::Format(Kind kind) {
   return formats[static_cast<std::size_t>(kind)];
 }
 
+void ProgramHighlighter::NoteChange(int from, int charsRemoved, int charsAdded) {
+  unscanned_ = Change{from, charsRemoved, charsAdded};
+}
+
+void ProgramHighlighter::FindWordsIfChanged() {
+  if (!unscanned_) return;
+  const auto [from, removed, added] = *unscanned_;
+  std::vector<PlacedCommandWord> words = FindCommandWordsInText(CodeSectionText(document()->toRawText()));
+  changedReadings_ = ChangedReadings(words_, words, from, removed, added);
+  words_ = std::move(words);
+  unscanned_.reset();
+  // QSyntaxHighlighter recolours the lines the change touched itself.
+  const QTextBlock first = document()->findBlock(from);
+  const QTextBlock last = document()->findBlock(from + added);
+  const int editedFrom = first.isValid() ? first.position() : 0;
+  const int editedTo = last.isValid() ? last.position() + last.length() : INT_MAX;
+  std::erase_if(changedReadings_, [=](int position) { return position >= editedFrom && position < editedTo; });
+}
+
 void ProgramHighlighter::highlightBlock(const QString& line) {
-  const QChar* chars = line.constData();
-  const qsizetype size = line.size();
-  // Lines with quoted text are taken as they stand; the others lose the
-  // spaces around operators before the run.
-  qsizetype firstNonSpace = -1;
-  if (!line.contains(u'"')) {
-    firstNonSpace = 0;
-    while (firstNonSpace < size && chars[firstNonSpace] == u' ') ++firstNonSpace;
+  FindWordsIfChanged();
+  const Kinds kinds = KindsOf(line, currentBlock().position());
+  for (std::size_t i = 0; i < kinds.size();) {
+    std::size_t end = i + 1;
+    while (end < kinds.size() && kinds[end] == kinds[i]) ++end;
+    if (kinds[i]) setFormat(int(i), int(end - i), Format(*kinds[i]));
+    i = end;
   }
+}
+
+// Runs while the document reports the change, after QSyntaxHighlighter
+// has recoloured the changed lines: the lines recoloured here join that
+// change, so the editor lays them out and repaints them with it.
+void ProgramHighlighter::RecolourChangedReadings() {
+  FindWordsIfChanged();
+  QTextBlock block;
+  for (const int position : changedReadings_) {
+    if (block.isValid() && position < block.position() + block.length()) continue;
+    block = document()->findBlock(position);
+    if (block.isValid()) Recolour(block);
+  }
+  changedReadings_.clear();
+}
+
+std::vector<std::optional<ProgramHighlighter::Kind>> ProgramHighlighter::KindsOf(QStringView line, int lineStart) const {
+  Kinds kinds(std::size_t(line.size()));
+  const qsizetype size = line.size();
   qsizetype i = 0;
   while (i < size) {
-    const QChar c = chars[i];
+    const QChar c = line[i];
     if (c == u'"') {
       qsizetype end = i + 1;
-      while (end < size && chars[end] != u'"') ++end;
+      while (end < size && line[end] != u'"') ++end;
       end = std::min(end + 1, size);
-      setFormat(int(i), int(end - i), Format(Kind::Text));
+      std::fill(kinds.begin() + i, kinds.begin() + end, Kind::Text);
       i = end;
     } else if (c == u'[' || c == u']') {
-      setFormat(int(i), 1, Format(Kind::Bracket));
-      ++i;
+      kinds[std::size_t(i++)] = Kind::Bracket;
     } else if (IsBlankOrControl(c)) {
       ++i;
     } else {
       qsizetype end = i + 1;
-      while (end < size && !EndsWord(chars[end])) ++end;
-      if (IsCommandWord(line, i, end, firstNonSpace))
-        setFormat(int(i), int(end - i), Format(Kind::Keyword));
-      else
-        ColourWordInside(chars, i, end);
+      while (end < size && !EndsWord(line[end])) ++end;
+      ColourWordInside(line, i, end, kinds);
       i = end;
     }
   }
+  // A command word shows as one whatever its characters would show
+  // otherwise: in `write "a"xforward 10` the run takes the x with the text
+  // and reads forward as a command.
+  auto word = std::lower_bound(words_.begin(), words_.end(), lineStart,
+                               [](const PlacedCommandWord& w, int position) { return w.position < position; });
+  for (; word != words_.end() && word->position < lineStart + size; ++word) {
+    const qsizetype from = word->position - lineStart;
+    std::fill(kinds.begin() + from, kinds.begin() + std::min(from + word->length, size), Kind::Keyword);
+  }
+  return kinds;
 }
 
-// Numbers and comparison signs inside a word that is not a command:
-// "x<=10", "forward-10", "i=i+1". Digits that end a name ("x1") are part of
-// the name.
-void ProgramHighlighter::ColourWordInside(const QChar* chars, qsizetype from, qsizetype to) {
-  qsizetype i = from;
-  while (i < to) {
-    if (IsComparisonSign(chars[i])) {
-      setFormat(int(i), 1, Format(Kind::Comparison));
-      ++i;
-    } else if (IsDigit(chars[i]) && (i == from || !IsNamePart(chars[i - 1]))) {
-      qsizetype end = i + 1;
-      while (end < to && IsDigit(chars[end])) ++end;
-      setFormat(int(i), int(end - i), Format(Kind::Number));
-      i = end;
-    } else {
-      ++i;
-    }
+// What QSyntaxHighlighter does for a line it recolours, but without the
+// edit block of its rehighlightBlock: that would end the change under way
+// early, with a textChanged of its own. A line the change did not touch
+// holds no text an input method is composing, so no formats of its own
+// need to stay.
+void ProgramHighlighter::Recolour(const QTextBlock& block) {
+  const Kinds kinds = KindsOf(block.text(), block.position());
+  QList<QTextLayout::FormatRange> ranges;
+  for (std::size_t i = 0; i < kinds.size();) {
+    std::size_t end = i + 1;
+    while (end < kinds.size() && kinds[end] == kinds[i]) ++end;
+    if (kinds[i]) ranges.append({int(i), int(end - i), Format(*kinds[i])});
+    i = end;
   }
+  block.layout()->setFormats(ranges);
+  document()->markContentsDirty(block.position(), block.length());
 }
 
 }  // namespace telvaro

@@ -10,8 +10,14 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string_view>
 
+#include "interpreter/keywords.h"
+#include "interpreter/text_positions.h"
+#include "interpreter/translate.h"
 #include "shell/code_section/program_highlighter.h"
 #include "shell/shell_fixture.h"
 
@@ -53,7 +59,9 @@ TEST(ProgramHighlighter, ColoursEachKindTheWayTheInterpreterReadsTheLine) {
       // Every spelling, in any letter case, the dotted and dotless i alike.
       {"IRƏLİ 10 Вперед 5 FoRwArD 7 qələmİendİr PENDOWN пероопусти",
        "KKKKK.NN.KKKKKK.N.KKKKKKK.N.KKKKKKKKKKK.KKKKKKK.KKKKKKKKKK"},
-      {"əgər x<=3 [sağa 90] ƏKSHALDA [sola 45] else [] иначе", "KKKK..CCN.BKKKK.NNB.KKKKKKKK.BKKKK.NNB.KKKK.BB.KKKKK"},
+      // An else that follows no if's block is a mistake: nothing after it
+      // is read.
+      {"əgər x<=3 [sağa 90] ƏKSHALDA [sola 45] else [] иначе", "KKKK..CCN.BKKKK.NNB.KKKKKKKK.BKKKK.NNB......BB......"},
       {"if a<>b [] if a>=1 [] if a=1 []", "KK..CC..BB.KK..CCN.BB.KK..CN.BB"},
       // Words glued to an operator are not commands; a spaced one is glued
       // too, as the spaces go before the run, unless a quote is on the line.
@@ -62,8 +70,9 @@ TEST(ProgramHighlighter, ColoursEachKindTheWayTheInterpreterReadsTheLine) {
       {"forward (0-10) - forward 5", "KKKKKKK..N.NN............N"},
       // Quoted text runs to the next quote, keywords, brackets and numbers
       // inside it included; without a closing quote, to the end of the line.
+      // A word glued to a quote is a mistake.
       {"yaz \"forward [10] < 5\" sağa 90", "KKK.TTTTTTTTTTTTTTTTTT.KKKK.NN"},
-      {"write\"hi\" yaz \"open", ".....TTTT.KKK.TTTTT"},
+      {"write\"hi\" yaz \"open", ".....TTTT.....TTTTT"},
       // Names: digits inside them are no numbers; near-spellings are no
       // commands; a word longer than every command is not looked up.
       {"variable x1 x1 = 25 forwards forwar", "KKKKKKKK.......C.NN................"},
@@ -73,6 +82,156 @@ TEST(ProgramHighlighter, ColoursEachKindTheWayTheInterpreterReadsTheLine) {
     const QString line = QString::fromUtf8(c.line);
     EXPECT_EQ(ColourMapOf(line).toStdString(), std::string(c.colours)) << c.line;
   }
+}
+
+// The colour maps of every line of `program`, one line each.
+QString ColourMapsOf(const QString& program) {
+  CodeEdit edit;
+  edit.setPlainText(program);
+  QStringList maps;
+  for (QTextBlock block = edit.document()->firstBlock(); block.isValid(); block = block.next())
+    maps.append(ColourMap(block));
+  return maps.join(u'\n');
+}
+
+// A word is coloured as a command exactly where a run reads a command: not
+// where it is an argument, a name or after a mistake, also when that
+// statement began on another line.
+TEST(ProgramHighlighter, ColoursTheWordsARunReadsAsCommands) {
+  struct Case {
+    const char* program;
+    const char* colours;
+  };
+  const Case cases[] = {
+      // Arguments: the text or formula that write writes, a variable's name.
+      {"write forward", "KKKKK........"},
+      {"variable right", "KKKKKKKK......"},
+      {"yaz irəli переменная вправо", "KKK.......KKKKKKKKKK......."},
+      {"WRITE Forward pENUP", "KKKKK.........KKKKK"},
+      {"write \"forward 10\" right 90", "KKKKK.TTTTTTTTTTTT.KKKKK.NN"},
+      // Blocks of repeat and if, and the else block, are read as statements.
+      {"repeat 2 [write right forward 10]", "KKKKKK.N.BKKKKK.......KKKKKKK.NNB"},
+      {"if (1<2) [variable left] else [write forward] right 5",
+       "KK..NCN..BKKKKKKKK.....B.KKKK.BKKKKK........B.KKKKK.N"},
+      // Nothing after a mistake is read, an else that follows no if's block
+      // included.
+      {"forward 10 else right 90", "KKKKKKK.NN............NN"},
+      // A statement goes on across lines.
+      {"write\nforward 10", "KKKKK\n........NN"},
+      {"repeat 2 [\nwrite left\nright 90\n]", "KKKKKK.N.B\nKKKKK.....\nKKKKK.NN\nB"},
+      {"if (1<2) [forward 10]\nelse [left 5]", "KK..NCN..BKKKKKKK.NNB\nKKKK.BKKKK.NB"},
+      {"forwardd 10\nright 90", ".........NN\n......NN"},
+  };
+  for (const Case& c : cases) {
+    const QString program = QString::fromUtf8(c.program);
+    EXPECT_EQ(ColourMapsOf(program).toStdString(), std::string(c.colours)) << c.program;
+  }
+}
+
+// An edit recolours the lines whose reading it changes, before and after
+// it, and undoing it brings their colours back.
+TEST(ProgramHighlighter, AnEditRecoloursTheLinesWhoseReadingItChanges) {
+  struct Case {
+    const char* program;
+    const char* replaced;  // its first occurrence
+    const char* replacement;
+    const char* colours;   // after the edit
+  };
+  const Case cases[] = {
+      // The formula of write goes: write takes the next line's word.
+      {"write 5\nforward 10", "5", "", "KKKKK.\n........NN"},
+      // Another command before the block: the else far below it is a mistake
+      // now, the lines in the block read as before.
+      {"if 1 [\nforward 10\n]\nelse [right 5]", "if", "repeat",
+       "KKKKKK.N.B\nKKKKKKK.NN\nB\n.....B......NB"},
+      // The block closes below the lines it holds: they are statements now.
+      {"repeat 2 [\nforward 10\nright 90", "90", "90\n]", "KKKKKK.N.B\nKKKKKKK.NN\nKKKKK.NN\nB"},
+      // A mistake at the top: nothing below is read.
+      {"forward 10\nright 90\n\nleft 5", "forward", "forwardd", ".........NN\n......NN\n\n.....N"},
+  };
+  for (const Case& c : cases) {
+    const QString program = QString::fromUtf8(c.program);
+    CodeEdit edit;
+    edit.setPlainText(program);
+    const auto maps = [&edit] {
+      QStringList lines;
+      for (QTextBlock block = edit.document()->firstBlock(); block.isValid(); block = block.next())
+        lines.append(ColourMap(block));
+      return lines.join(u'\n');
+    };
+    const QString before = maps();
+    QTextCursor cursor(edit.document());
+    const qsizetype at = program.indexOf(QString::fromUtf8(c.replaced));
+    cursor.setPosition(int(at));
+    cursor.setPosition(int(at + QString::fromUtf8(c.replaced).size()), QTextCursor::KeepAnchor);
+    cursor.insertText(QString::fromUtf8(c.replacement));
+    EXPECT_EQ(maps().toStdString(), std::string(c.colours)) << c.program;
+    edit.undo();
+    ASSERT_EQ(edit.toPlainText(), program);
+    EXPECT_EQ(maps(), before) << c.program;
+    EXPECT_EQ(before, ColourMapsOf(program)) << c.program;
+  }
+}
+
+// Random programs from the command words in all their spellings and
+// letter cases, numbers, quotes, brackets, signs, blanks and other words,
+// edited at random places: after every edit the words coloured as commands
+// are the command words of a run of the text.
+TEST(ProgramHighlighter, ColoursTheCommandWordsOfRandomProgramsThroughEdits) {
+  QStringList pieces{QStringLiteral("10"), QStringLiteral("-5"),   QStringLiteral("x*2"), QStringLiteral("\""),
+                     QStringLiteral("\"a b\""), QStringLiteral("["), QStringLiteral("]"), QStringLiteral("="),
+                     QStringLiteral("(x<3)"), QStringLiteral("("), QStringLiteral(")"), QStringLiteral("100,"),
+                     QStringLiteral("<>"), QStringLiteral("x"), QStringLiteral("ab1"), QStringLiteral(" "),
+                     QStringLiteral("  "), QStringLiteral("\n"), QStringLiteral("\n"), QStringLiteral("+")};
+  for (const CommandRow& row : CommandTable()) {
+    for (const char* spelling : row.spellings) {
+      const QString word = QString::fromUtf8(spelling);
+      pieces << word << word << word.toUpper() << word.left(1).toUpper() + word.mid(1);
+    }
+  }
+  std::mt19937 random(20261215);
+  const auto pick = [&random](qsizetype size) {
+    return qsizetype(std::uniform_int_distribution<qsizetype>(0, size - 1)(random));
+  };
+  const auto piece = [&] {
+    // Most pieces stand apart; some are glued to the one before.
+    return (pick(4) == 0 ? QString() : QStringLiteral(" ")) + pieces[pick(pieces.size())];
+  };
+  const auto commandMap = [](const QTextDocument& document) {
+    const QString text = CodeSectionText(document.toRawText());
+    QString expected(text.size(), u'.');
+    for (const PlacedCommandWord& word : FindCommandWordsInText(text))
+      expected.replace(word.position, word.length, QString(word.length, u'K'));
+    QString coloured(text.size(), u'.');
+    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next())
+      for (const QTextLayout::FormatRange& range : block.layout()->formats())
+        if (range.format == ProgramHighlighter::Format(Kind::Keyword))
+          coloured.replace(block.position() + range.start, range.length, QString(range.length, u'K'));
+    return std::pair{coloured, expected};
+  };
+  qsizetype commandLetters = 0;
+  for (int program = 0; program < 200; ++program) {
+    QString text;
+    for (qsizetype count = pick(30); count > 0; --count) text += piece();
+    CodeEdit edit;
+    edit.setPlainText(text);
+    for (int step = 0; step < 10; ++step) {
+      const auto [coloured, expected] = commandMap(*edit.document());
+      ASSERT_EQ(coloured.toStdString(), expected.toStdString()) << edit.toPlainText().toStdString();
+      commandLetters += expected.count(u'K');
+      if (pick(5) == 0 && edit.document()->isUndoAvailable()) {
+        edit.undo();
+        continue;
+      }
+      QTextCursor cursor(edit.document());
+      const int length = edit.document()->characterCount() - 1;
+      const int at = int(pick(length + 1));
+      cursor.setPosition(at);
+      cursor.setPosition(std::min(at + int(pick(4)), length), QTextCursor::KeepAnchor);
+      cursor.insertText(piece());
+    }
+  }
+  EXPECT_GT(commandLetters, 0);
 }
 
 TEST(ProgramHighlighter, KindsHaveReadableDistinctColours) {
@@ -127,7 +286,9 @@ class PaintWatcher : public QObject {
 };
 
 // Recolouring the typed line must not spill over the lines below it: a
-// keystroke repaints that line, not the section.
+// keystroke repaints that line, not the section, unless it changes how the
+// lines below read. Typing "r" makes a mistake that ends what a run reads,
+// so their command words must lose their colour.
 TEST(CodeEdit, TypingRepaintsTheTypedLineOnly) {
   CodeEdit edit;
   edit.resize(300, 300);
@@ -147,9 +308,13 @@ TEST(CodeEdit, TypingRepaintsTheTypedLineOnly) {
     QCoreApplication::processEvents();
     const QRect line = edit.cursorRect();
     EXPECT_TRUE(watcher.painted.contains(line.center())) << key;
-    EXPECT_LE(watcher.painted.boundingRect().height(), 2 * edit.fontMetrics().height()) << key;
+    if (std::string_view(key) == "r")
+      EXPECT_TRUE(watcher.painted.contains(QPoint(line.center().x(), line.bottom() + 5 * line.height()))) << key;
+    else
+      EXPECT_LE(watcher.painted.boundingRect().height(), 2 * edit.fontMetrics().height()) << key;
   }
   EXPECT_EQ(ColourMap(edit.document()->findBlockByNumber(3)), QStringLiteral("KKKKKKK.NN.KKKKK"));
+  EXPECT_EQ(ColourMap(edit.document()->findBlockByNumber(4)), QStringLiteral("........N"));
 }
 
 TEST(CodeEdit, GutterGrowsWithTheDigitsOfTheLastLineNumber) {
