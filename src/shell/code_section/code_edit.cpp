@@ -28,7 +28,8 @@ int DigitCount(int number) {
 // added, 2n, so recolouring a line (its n characters restyled) looked like
 // a change reaching into the lines below, and every typed character
 // repainted the whole section. The part that lies in the document now is
-// the larger of the two; with it, a keystroke lays out and repaints one line.
+// the larger of the two; with it, a keystroke lays out and repaints its own
+// line, and other lines only when it changes how they read.
 // A rehighlight() of the whole program would now lay out every line at once;
 // nothing calls it, as the colours follow the edits.
 class ProgramLayout : public QPlainTextDocumentLayout {
