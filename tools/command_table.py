@@ -1,5 +1,5 @@
 """The command table of src/interpreter/keywords.cpp, for the generators that
-need the commands (tools/make_help.py, fuzz/make_program_dict.py).
+need the commands (tools/make_help.py, fuzz/make_dicts.py).
 
     from command_table import commands
     for command in commands(root): command.name, command.spellings, ...

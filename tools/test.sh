@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs all tests: once in a
 # normal build, once with AddressSanitizer and UndefinedBehaviorSanitizer.
-# The help files must be current and complete first.
+# The help files must be current and complete first, and the fuzz targets'
+# dictionaries current.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,7 @@ bash tools/install-deps.sh test
 jobs=$(nproc)
 
 python3 tools/make_help.py --check
+python3 fuzz/make_dicts.py --check
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_TESTS=ON
 cmake --build build -j "$jobs"
