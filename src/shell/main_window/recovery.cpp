@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtEndian>
 #include <QtDebug>
 
 #include "files/checked_file.h"
@@ -13,7 +14,24 @@ namespace telvaro {
 
 namespace {
 
-const QByteArray kHeader = QByteArrayLiteral("Telvaro recovery copy 1\n");
+// The first format kept the text in UTF-8, which has no form for a lone
+// surrogate and turned one into "?"; the second keeps it in UTF-16 LE, code
+// unit for code unit as the code section holds it. Copies of both are read.
+const QByteArray kUtf8Header = QByteArrayLiteral("Telvaro recovery copy 1\n");
+const QByteArray kHeader = QByteArrayLiteral("Telvaro recovery copy 2\n");
+
+QByteArray ToUtf16Le(const QString& text) {
+  QByteArray bytes(2 * text.size(), Qt::Uninitialized);
+  qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+  return bytes;
+}
+
+std::optional<QString> FromUtf16Le(QByteArrayView bytes) {
+  if (bytes.size() % 2 != 0) return std::nullopt;
+  QString text(bytes.size() / 2, Qt::Uninitialized);
+  qFromLittleEndian<char16_t>(bytes.data(), text.size(), text.data());
+  return text;
+}
 
 }  // namespace
 
@@ -23,17 +41,26 @@ QString RecoveryFilePath() {
 }
 
 QByteArray EncodeRecoveryCopy(const RecoveredProgram& program) {
-  return kHeader + program.programPath.toUtf8().toPercentEncoding() + '\n' + program.text.toUtf8();
+  return kHeader + program.programPath.toUtf8().toPercentEncoding() + '\n' + ToUtf16Le(program.text);
 }
 
 std::optional<RecoveredProgram> DecodeRecoveryCopy(const QByteArray& bytes) {
-  if (!bytes.startsWith(kHeader)) return std::nullopt;
+  const bool utf8 = bytes.startsWith(kUtf8Header);
+  if (!utf8 && !bytes.startsWith(kHeader)) return std::nullopt;
+  // Both headers have the same length.
   const qsizetype pathEnd = bytes.indexOf('\n', kHeader.size());
   if (pathEnd < 0) return std::nullopt;
   RecoveredProgram program;
   program.programPath =
       QString::fromUtf8(QByteArray::fromPercentEncoding(bytes.mid(kHeader.size(), pathEnd - kHeader.size())));
-  program.text = QString::fromUtf8(bytes.mid(pathEnd + 1));
+  const QByteArrayView text = QByteArrayView(bytes).sliced(pathEnd + 1);
+  if (utf8) {
+    program.text = QString::fromUtf8(text);
+  } else if (std::optional<QString> decoded = FromUtf16Le(text)) {
+    program.text = std::move(*decoded);
+  } else {
+    return std::nullopt;
+  }
   return program;
 }
 

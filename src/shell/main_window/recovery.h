@@ -21,7 +21,8 @@ struct RecoveredProgram {
 QString RecoveryFilePath();
 
 // The bytes of a recovery copy: a header line, the program's path
-// percent-encoded on the second line, then the text in UTF-8.
+// percent-encoded on the second line, then the text in UTF-16 LE. Copies
+// whose text is in UTF-8 (the first format) are read as well.
 QByteArray EncodeRecoveryCopy(const RecoveredProgram& program);
 // Nothing when `bytes` are no recovery copy.
 std::optional<RecoveredProgram> DecodeRecoveryCopy(const QByteArray& bytes);

@@ -39,6 +39,27 @@ TEST(RecoveryCopyFormat, KeepsTheTextAndThePathWhateverTheyHold) {
   EXPECT_FALSE(DecodeRecoveryCopy(EncodeRecoveryCopy({QStringLiteral("/p.tlv"), QString()}).chopped(1)));
 }
 
+TEST(RecoveryCopyFormat, KeepsLoneSurrogatesOfTheText) {
+  // Halves of surrogate pairs on their own, as pasting or an input method
+  // can leave them in the code section; a pair and text around them.
+  const QString text = QStringLiteral("yaz \"") + QChar(0xD83D) + QStringLiteral("\"\n") + QChar(0xDE00) +
+                       QStringLiteral("irəli 10 ") + QString::fromUtf8("\xF0\x9F\x90\xA2") + QChar(0xDBFF);
+  const std::optional<RecoveredProgram> decoded =
+      DecodeRecoveryCopy(EncodeRecoveryCopy({QStringLiteral("/tmp/a.tlv"), text}));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->programPath, QStringLiteral("/tmp/a.tlv"));
+  EXPECT_EQ(decoded->text, text);
+}
+
+TEST(RecoveryCopyFormat, ReadsCopiesWrittenBeforeTheTextWasKeptInUtf16) {
+  const QByteArray older = QByteArrayLiteral("Telvaro recovery copy 1\n%2Fhome%2F%C5%9Fagird%2Fa.tlv\n") +
+                           QByteArray("qələmiendir\nвперед 100\n");
+  const std::optional<RecoveredProgram> decoded = DecodeRecoveryCopy(older);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->programPath, QString::fromUtf8("/home/şagird/a.tlv"));
+  EXPECT_EQ(decoded->text, QString::fromUtf8("qələmiendir\nвперед 100\n"));
+}
+
 // A main window whose recovery copies go to a data folder of the test's own.
 class RecoveryTest : public ShellTest {
  protected:
