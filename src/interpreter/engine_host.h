@@ -23,8 +23,8 @@ struct StatementStart {
 };
 
 // The one interface through which a running program reaches its
-// surroundings. The main window, the command-line runner and the tests each
-// implement it.
+// surroundings. The main window's WindowEngineHost, the command-line runner
+// and the tests each implement it.
 class EngineHost {
  public:
   virtual ~EngineHost() = default;

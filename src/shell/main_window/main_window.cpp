@@ -105,7 +105,7 @@ Edit* TextSection(const char* name, QWidget* parent, const char* family, qreal p
 MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), turtle_(std::make_unique<Turtle>()) {
   InitShellResources();
-  interpreter_ = std::make_unique<Interpreter>(*turtle_, static_cast<EngineHost&>(*this));
+  interpreter_ = std::make_unique<Interpreter>(*turtle_, engineHost_);
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(ProgramDocument::TitleFor(QString()));
   setWindowIcon(QIcon(QStringLiteral(":/icons/telvaro.png")));
@@ -153,6 +153,7 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
   layout->addWidget(splitter, 1);
   setCentralWidget(central);
   ConnectRunControls();
+  ApplyRunState();
 
   startUpLayoutTimer_.setSingleShot(true);
   startUpLayoutTimer_.setInterval(kStartUpLayoutTime);
@@ -282,6 +283,7 @@ void MainWindow::UpdateTurtleCaption() {
 
 void MainWindow::ApplyLanguage(Language language) {
   language_ = language;
+  engineHost_.SetLanguage(language);
   qtTranslations_.Use(language);
   for (const CaptionRow& row : MainWindowCaptions())
     for (const char* control : row.controls)
@@ -355,6 +357,7 @@ void MainWindow::CreateRunControls() {
 void MainWindow::ConnectRunControls() {
   runController_ = std::make_unique<RunController>(*interpreter_, *turtle_, *drawingPanel_);
   codeMarks_ = new CodeMarks(*codeEdit_, *messageView_, codeEdit_);
+  engineHost_.Attach(*interpreter_, *runController_, *codeMarks_, *messageView_, *drawingPanel_);
   RunController* controller = runController_.get();
   connect(runControls_->StepAction(), &QAction::triggered, this, &MainWindow::stepProgram);
   connect(runControls_, &RunControls::SpeedChosen, controller, &RunController::SetSpeed);
@@ -362,12 +365,12 @@ void MainWindow::ConnectRunControls() {
           [this](const StatementSpan& statement) { codeMarks_->ShowCurrent(interpreter_->Program(), statement.read); });
   connect(controller, &RunController::StatementReported, this,
           [this](const StatementSpan& statement) { codeMarks_->Reported(interpreter_->Program(), statement.read); });
-  connect(controller, &RunController::ChangesDue, this, &MainWindow::ShowRunChanges);
+  connect(controller, &RunController::ChangesDue, this, [this] { engineHost_.ShowRunChanges(); });
   connect(controller, &RunController::StateShown, this, [this] {
-    ShowRunChanges();
+    engineHost_.ShowRunChanges();
     ShowWatch();
   });
-  connect(controller, &RunController::PhaseChanged, this, &MainWindow::UpdateRunActions);
+  connect(controller, &RunController::PhaseChanged, this, &MainWindow::ApplyRunState);
   connect(controller, &RunController::Finished, this, &MainWindow::FinishRun);
   connect(watchPanel_, &WatchPanel::Wanted, this, &MainWindow::ShowWatch);
   connect(this, &MainWindow::LanguageChanged, this, [this](Language language) {
@@ -377,13 +380,15 @@ void MainWindow::ConnectRunControls() {
   });
 }
 
+bool MainWindow::Running() const { return runController_->Active(); }
+
 void MainWindow::runProgram() {
-  if (!running_) StartRun();
+  if (!Running()) StartRun();
   runController_->Run();
 }
 
 void MainWindow::stepProgram() {
-  if (!running_) StartRun();
+  if (!Running()) StartRun();
   runController_->StepOnce();
 }
 
@@ -392,57 +397,36 @@ void MainWindow::StartRun() {
   // that the start may still make.
   startUpLayoutDone_ = true;
   messageView_->clear();
-  running_ = true;
   const QString code = document_->Text();
   codeMarks_->BeginRun(code);
   interpreter_->Start(SplitProgramLines(code));
-  UpdateRunActions();
 }
 
 void MainWindow::FinishRun() {
-  ShowRunChanges();
-  running_ = false;
+  engineHost_.ShowRunChanges();
   codeMarks_->EndRun();
   ShowWatch();
-  UpdateRunActions();
   emit RunFinished();
-  if (exitAfterRun_) FinishExit();
+  if (closeRequest_ == CloseRequest::AfterRun) {
+    closeRequest_ = CloseRequest::Confirmed;
+    close();
+  }
 }
 
-void MainWindow::UpdateRunActions() {
-  // Run goes on with a paused run.
-  actions_.value(QStringLiteral("runAction"))->setEnabled(!running_ || runController_->Paused());
+RunAcceptance MainWindow::Acceptance() const { return Accepted(runController_->Phase(), closeRequest_); }
+
+void MainWindow::ApplyRunState() {
+  const RunAcceptance accepted = Acceptance();
+  actions_.value(QStringLiteral("runAction"))->setEnabled(accepted.run);
+  actions_.value(QStringLiteral("stopAction"))->setEnabled(accepted.stop);
+  runControls_->SetAccepting(accepted.step, accepted.speed);
+  // Setting it, even to what it is, tells the whole section it changed.
+  if (codeEdit_->isReadOnly() == accepted.editing) codeEdit_->setReadOnly(!accepted.editing);
 }
 
 void MainWindow::ShowWatch() { watchPanel_->Show(*turtle_, interpreter_->Variables()); }
 
 void MainWindow::stopProgram() { runController_->Stop(); }
-
-void MainWindow::AddReport(const Report& report) {
-  const QString line = MessageLine(report);
-  // During a run the lines are shown a frame at a time: appending to the
-  // message section costs far more than most statements do.
-  if (running_) {
-    pendingMessages_.append(line);
-    codeMarks_->MessageAdded(report);
-  } else {
-    messageView_->appendPlainText(line);
-  }
-}
-
-void MainWindow::ShowRunChanges() {
-  if (!pendingMessages_.isEmpty()) {
-    messageView_->appendPlainText(pendingMessages_.join(QLatin1Char('\n')));
-    pendingMessages_.clear();
-  }
-  drawingPanel_->ShowChanges();
-}
-
-void MainWindow::Wait(int milliseconds) {
-  ShowRunChanges();
-  if (milliseconds <= 0 || interpreter_->Halted()) return;
-  runController_->Wait(std::chrono::milliseconds(milliseconds));
-}
 
 // ------------------------------------------------------------------ turtle
 
@@ -552,32 +536,27 @@ bool MainWindow::ConfirmExit() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (exiting_) {
-    document_->DiscardRecoveryCopy();
-    event->accept();
-    return;
-  }
-  if (!ConfirmExit()) {
+  if (Acceptance().askBeforeClosing && !ConfirmExit()) {
     event->ignore();
     return;
   }
-  if (running_) {
-    // The run goes on to its end (or Stop); the window closes after it. A
-    // paced or paused run could take all day: it stops, once this close
-    // has been turned down.
-    exitAfterRun_ = true;
-    if (!runController_->AtFullSpeed()) QTimer::singleShot(0, this, &MainWindow::stopProgram);
-    event->ignore();
-    return;
+  // Asked afresh: the questions' own event loops let a run go on, and
+  // perhaps end, meanwhile.
+  switch (Acceptance().close) {
+    case CloseAction::Close:
+      closeRequest_ = CloseRequest::Confirmed;
+      document_->DiscardRecoveryCopy();
+      event->accept();
+      return;
+    case CloseAction::StopRun:
+      // Once this close has been turned down.
+      QTimer::singleShot(0, this, &MainWindow::stopProgram);
+      [[fallthrough]];
+    case CloseAction::AwaitRun:
+      closeRequest_ = CloseRequest::AfterRun;
+      event->ignore();
+      return;
   }
-  exiting_ = true;
-  document_->DiscardRecoveryCopy();
-  event->accept();
-}
-
-void MainWindow::FinishExit() {
-  exiting_ = true;
-  close();
 }
 
 }  // namespace telvaro

@@ -6,11 +6,12 @@
 
 #include <memory>
 
-#include "interpreter/engine_host.h"
 #include "music/music_port.h"
 #include "shell/common/captions.h"
 #include "shell/common/qt_translations.h"
 #include "shell/main_window/program_document.h"
+#include "shell/main_window/window_engine_host.h"
+#include "shell/main_window/window_run_state.h"
 
 class QAction;
 class QDialog;
@@ -37,10 +38,10 @@ class HelpWindow;
 class Turtle;
 
 // The main window: code section, message section, drawing panel with the
-// palette bar, menus and tool bars. It is the engine's host while a program
-// runs: it shows what changed about once a frame, and a wait statement's
-// wait goes to the run controller, which holds the run still meanwhile.
-class MainWindow : public QMainWindow, public EngineHost {
+// palette bar, menus and tool bars. A run's phase and the pupil's exit
+// decide together what it accepts (Accepted()); its engine host shows a
+// run's messages and drawing.
+class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -54,7 +55,7 @@ class MainWindow : public QMainWindow, public EngineHost {
   // The help window of Command system and of F1 in the code section.
   void SetHelpWindow(HelpWindow* helpWindow) { helpWindow_ = helpWindow; }
   // The melody player that music statements use; silent until one is set.
-  void SetMusicPort(MusicPort& port) { music_ = &port; }
+  void SetMusicPort(MusicPort& port) { engineHost_.SetMusicPort(port); }
   // The music editor that the tool button shows.
   void SetMusicEditor(QDialog* musicEditor) { musicEditor_ = musicEditor; }
 
@@ -80,16 +81,12 @@ class MainWindow : public QMainWindow, public EngineHost {
   // The program in the code section as a file.
   ProgramDocument& document() { return *document_; }
 
-  bool Running() const { return running_; }
+  // A run is under way: running or paused.
+  bool Running() const;
 
+  Language UiLanguage() const { return language_; }
   void ApplyLanguage(Language language);
   void InsertPenColorCommand(int index);
-
-  // EngineHost.
-  void AddReport(const Report& report) override;
-  Language UiLanguage() const override { return language_; }
-  void Wait(int milliseconds) override;
-  MusicPort& Music() override { return *music_; }
 
  public slots:
   // File menu.
@@ -150,24 +147,22 @@ class MainWindow : public QMainWindow, public EngineHost {
   void drawingPanelResized(QSize size);
   void FinishStartUpLayout();
   void showCanvasCoordinates(QPoint point);
-  void FinishExit();
   void CreateRunControls();
   void ConnectRunControls();
   void StartRun();
   void FinishRun();
-  void UpdateRunActions();
+  // Enables the commands and the code section as Accepted() says.
+  void ApplyRunState();
+  RunAcceptance Acceptance() const;
   void ShowWatch();
-  // Shows the drawing and the messages of a run so far.
-  void ShowRunChanges();
 
   DialogProvider& dialogs_;
   std::unique_ptr<Turtle> turtle_;
+  WindowEngineHost engineHost_;
   std::unique_ptr<Interpreter> interpreter_;
   std::unique_ptr<KeyboardLayoutBackend> layoutBackend_;
   std::unique_ptr<KeyboardLayoutSwitcher> keyboardLayout_;
   std::unique_ptr<ProgramDocument> document_;
-  SilentMusicPort silentMusic_;
-  MusicPort* music_ = &silentMusic_;
   AboutWindow* aboutWindow_ = nullptr;
   QDialog* musicEditor_ = nullptr;
   HelpWindow* helpWindow_ = nullptr;
@@ -189,15 +184,11 @@ class MainWindow : public QMainWindow, public EngineHost {
   bool startUpLayoutDone_ = false;
   QRect startUpGeometry_;
 
-  bool running_ = false;
-  QStringList pendingMessages_;
   std::unique_ptr<RunController> runController_;
   RunControls* runControls_ = nullptr;
   CodeMarks* codeMarks_ = nullptr;
   WatchPanel* watchPanel_ = nullptr;
-  // Yes to the exit question during a run: the window closes when it ends.
-  bool exitAfterRun_ = false;
-  bool exiting_ = false;
+  CloseRequest closeRequest_ = CloseRequest::None;
 };
 
 }  // namespace telvaro

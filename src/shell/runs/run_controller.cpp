@@ -89,7 +89,7 @@ RunController::RunController(Interpreter& interpreter, Turtle& turtle, DrawingPa
 
 RunController::~RunController() = default;
 
-void RunController::SetPhase(Phase phase) {
+void RunController::SetPhase(RunPhase phase) {
   if (phase_ == phase) return;
   phase_ = phase;
   emit PhaseChanged();
@@ -99,9 +99,9 @@ void RunController::SetSpeed(RunSpeed speed) {
   if (speed_ == speed) return;
   speed_ = speed;
   // A full-speed stretch notices the change at its next batch.
-  if (phase_ != Phase::Paced) return;
+  if (phase_ != RunPhase::Paced) return;
   if (speed == RunSpeed::StepByStep) {
-    SetPhase(Phase::Paused);
+    SetPhase(RunPhase::Paused);
   } else if (speed == RunSpeed::Full) {
     nextDue_ = clock_();
   } else {
@@ -113,7 +113,7 @@ void RunController::SetSpeed(RunSpeed speed) {
 }
 
 void RunController::Run() {
-  if (waiting_ || phase_ == Phase::FullSpeed || phase_ == Phase::Paced) return;
+  if (waiting_ || phase_ == RunPhase::FullSpeed || phase_ == RunPhase::Paced) return;
   switch (speed_) {
     case RunSpeed::Full: RunAtFullSpeed(); break;
     case RunSpeed::StepByStep: StepOnce(); break;
@@ -122,20 +122,20 @@ void RunController::Run() {
 }
 
 void RunController::StepOnce() {
-  if (phase_ == Phase::FullSpeed) {
+  if (phase_ == RunPhase::FullSpeed) {
     pauseRequested_ = true;
     return;
   }
   if (waiting_) return;
   EndGlide();
-  SetPhase(Phase::Paused);
+  SetPhase(RunPhase::Paused);
   statementSlot_.reset();
   if (RunStatement(GlideTime(speed_))) Schedule();
 }
 
 void RunController::Stop() {
   interpreter_.Stop();
-  if (phase_ == Phase::Idle) return;
+  if (phase_ == RunPhase::Idle) return;
   if (waiting_) {
     // The wait statement ends here, reporting what it reported.
     waiting_ = false;
@@ -145,7 +145,7 @@ void RunController::Stop() {
 }
 
 void RunController::Wait(std::chrono::milliseconds time) {
-  if (phase_ == Phase::Idle || time <= milliseconds::zero()) return;
+  if (phase_ == RunPhase::Idle || time <= milliseconds::zero()) return;
   waiting_ = true;
   waitTimer_.start(time);
 }
@@ -153,7 +153,7 @@ void RunController::Wait(std::chrono::milliseconds time) {
 void RunController::EndWait() {
   if (!waiting_) return;
   waiting_ = false;
-  if (phase_ == Phase::FullSpeed) {
+  if (phase_ == RunPhase::FullSpeed) {
     if (interpreter_.LastStatement()->reported) emit StatementReported(*interpreter_.LastStatement());
     batchTimer_.start(0);
     return;
@@ -167,14 +167,14 @@ void RunController::RunAtFullSpeed() {
   EndGlide();
   timer_.stop();
   pauseRequested_ = false;
-  SetPhase(Phase::FullSpeed);
+  SetPhase(RunPhase::FullSpeed);
   ticker_ = std::make_unique<FrameTicker>(kBatchTime);
   lastFrame_ = std::chrono::steady_clock::now();
   batchTimer_.start(0);
 }
 
 void RunController::RunBatch() {
-  if (phase_ != Phase::FullSpeed || waiting_) return;
+  if (phase_ != RunPhase::FullSpeed || waiting_) return;
   if (speed_ != RunSpeed::Full || pauseRequested_) {
     LeaveFullSpeed();
     return;
@@ -209,20 +209,20 @@ void RunController::LeaveFullSpeed() {
   emit StateShown();
   if (const std::optional<StatementSpan>& last = interpreter_.LastStatement()) emit StatementRun(*last);
   if (pauseRequested_ || speed_ == RunSpeed::StepByStep)
-    SetPhase(Phase::Paused);
+    SetPhase(RunPhase::Paused);
   else
     StartPacing();
 }
 
 void RunController::StartPacing() {
-  SetPhase(Phase::Paced);
+  SetPhase(RunPhase::Paced);
   // The statement that a Step showed finishes its glide first.
   nextDue_ = view_->Active() ? glideStart_ + glideTime_ : clock_();
   Tick();
 }
 
 void RunController::Tick() {
-  if (waiting_ || phase_ == Phase::Idle || phase_ == Phase::FullSpeed) return;
+  if (waiting_ || phase_ == RunPhase::Idle || phase_ == RunPhase::FullSpeed) return;
   const TimePoint now = clock_();
   if (view_->Active()) {
     if (now >= glideStart_ + glideTime_)
@@ -230,7 +230,7 @@ void RunController::Tick() {
     else
       view_->SetProgress(std::chrono::duration<double>(now - glideStart_) / glideTime_);
   }
-  if (phase_ == Phase::Paced && now >= nextDue_) {
+  if (phase_ == RunPhase::Paced && now >= nextDue_) {
     if (speed_ == RunSpeed::Full) {
       RunAtFullSpeed();
       return;
@@ -302,19 +302,19 @@ void RunController::Finish() {
   // anything.
   if (interpreter_.Running()) interpreter_.Step();
   EndGlide();
-  SetPhase(Phase::Idle);
+  SetPhase(RunPhase::Idle);
   emit Finished();
 }
 
 void RunController::Schedule() {
-  if (phase_ == Phase::Idle || phase_ == Phase::FullSpeed) {
+  if (phase_ == RunPhase::Idle || phase_ == RunPhase::FullSpeed) {
     timer_.stop();
     return;
   }
   const TimePoint now = clock_();
   TimePoint next = TimePoint::max();
   if (view_->Active()) next = std::min(now + timing_.frame, glideStart_ + glideTime_);
-  if (phase_ == Phase::Paced) next = std::min(next, nextDue_);
+  if (phase_ == RunPhase::Paced) next = std::min(next, nextDue_);
   if (next == TimePoint::max()) {
     timer_.stop();
     return;

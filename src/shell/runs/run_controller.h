@@ -24,6 +24,10 @@ class Turtle;
 // statement per Step command.
 enum class RunSpeed { Full, Fast, Slow, VerySlow, StepByStep };
 
+// Where a run stands: none under way, a full-speed stretch, a paced run
+// (one statement per time slot), or paused until Run or Step.
+enum class RunPhase { Idle, FullSpeed, Paced, Paused };
+
 // Drives the runs of the interpreter at the speed the pupil chose, from the
 // event loop: nothing else runs while a statement does, and no statement
 // runs while the window handles an event. At full speed a timer runs the
@@ -64,10 +68,11 @@ class RunController : public QObject {
   RunSpeed Speed() const { return speed_; }
   void SetSpeed(RunSpeed speed);
 
+  RunPhase Phase() const { return phase_; }
   // A run is under way: running or paused.
-  bool Active() const { return phase_ != Phase::Idle; }
-  bool Paused() const { return phase_ == Phase::Paused; }
-  bool AtFullSpeed() const { return phase_ == Phase::FullSpeed; }
+  bool Active() const { return phase_ != RunPhase::Idle; }
+  bool Paused() const { return phase_ == RunPhase::Paused; }
+  bool AtFullSpeed() const { return phase_ == RunPhase::FullSpeed; }
 
   // Drives a run that the interpreter has just started, or continues a
   // paused one, at the chosen speed. At full speed the first batch of
@@ -106,10 +111,9 @@ class RunController : public QObject {
   void Finished();
 
  private:
-  enum class Phase { Idle, FullSpeed, Paced, Paused };
   using TimePoint = std::chrono::steady_clock::time_point;
   using Duration = std::chrono::steady_clock::duration;
-  void SetPhase(Phase phase);
+  void SetPhase(RunPhase phase);
   void RunAtFullSpeed();
   // A batch of a full-speed stretch.
   void RunBatch();
@@ -150,7 +154,7 @@ class RunController : public QObject {
   TimePoint lastFrame_;
 
   RunSpeed speed_ = RunSpeed::Full;
-  Phase phase_ = Phase::Idle;
+  RunPhase phase_ = RunPhase::Idle;
   // A wait statement's wait: no statement runs until it is over.
   bool waiting_ = false;
   bool pauseRequested_ = false;

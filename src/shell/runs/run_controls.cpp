@@ -73,6 +73,12 @@ RunControls::RunControls(QWidget* window) : QObject(window) {
   }
 }
 
+void RunControls::SetAccepting(bool step, bool speed) {
+  stepAction_->setEnabled(step);
+  speedGroup_->setEnabled(speed);
+  if (speedBox_) speedBox_->setEnabled(speed);
+}
+
 QComboBox* RunControls::SpeedBox(QWidget* parent) {
   if (speedBox_) return speedBox_;
   speedBox_ = new QComboBox(parent);

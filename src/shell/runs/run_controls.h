@@ -31,6 +31,9 @@ class RunControls : public QObject {
   // The tool bar's box ("speedBox"), made on the first call.
   QComboBox* SpeedBox(QWidget* parent);
 
+  // Whether Step and the choice of speed take commands.
+  void SetAccepting(bool step, bool speed);
+
   RunSpeed Speed() const;
   void SetSpeed(RunSpeed speed);
   void ApplyLanguage(Language language);

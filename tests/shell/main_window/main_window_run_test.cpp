@@ -2,12 +2,16 @@
 // it, a wait does not freeze the window, and exit during a run waits for it.
 // A run goes on from the event loop, which the tests let run.
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+
+#include <functional>
 
 #include "interpreter/interpreter.h"
 #include "shell/drawing_panel/drawing_panel.h"
@@ -137,6 +141,147 @@ TEST_F(RunTest, MenuCommandsRunBetweenStatements) {
   LetFullSpeedRun();
   EXPECT_EQ(form->UiLanguage(), Language::English);
   EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("fileMenu"))->title(), QStringLiteral("File"));
+}
+
+// Every item of the menu bar's menus, submenus included.
+QList<QAction*> MenuItems(const QMenuBar& menuBar) {
+  QList<QAction*> items;
+  const std::function<void(const QMenu&)> collect = [&](const QMenu& menu) {
+    for (QAction* item : menu.actions()) {
+      if (item->isSeparator()) continue;
+      if (item->menu())
+        collect(*item->menu());
+      else
+        items.append(item);
+    }
+  };
+  for (QAction* title : menuBar.actions()) collect(*title->menu());
+  return items;
+}
+
+// Run waits while a run goes on and takes it up again when it is paused;
+// every other command, the speed box and the code section stay at the
+// pupil's hand in every state of a run.
+TEST_F(RunTest, WhatTheWindowAcceptsInEachStateOfARun) {
+  dialogs.saveAnswers = {Path(QStringLiteral("run.tlv"))};
+  Trigger("saveAction");
+  struct Case {
+    const char* state;
+    std::function<void()> enter;
+    bool running;
+    bool runAccepted;
+  };
+  const Case cases[] = {
+      {"no run", [] {}, false, true},
+      {"full speed", [&] { form->runProgram(); }, true, false},
+      {"a wait",
+       [&] {
+         SetCode(QStringLiteral("wait 60000"));
+         form->runProgram();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return form->interpreter().StatementsExecuted() == 1; }, 2000));
+       },
+       true, false},
+      {"paced",
+       [&] {
+         Trigger("slowSpeedAction");
+         form->runProgram();
+       },
+       true, false},
+      {"paused", [&] { form->stepProgram(); }, true, true},
+      {"paused after a full-speed stretch",
+       [&] {
+         form->runProgram();
+         Trigger("stepAction");
+         LetFullSpeedRun();
+       },
+       true, true},
+      // Yes to the exit question leaves the run going on to its end.
+      {"exit confirmed during the run",
+       [&] {
+         Trigger("saveAction");
+         form->runProgram();
+         dialogs.askAnswers = {QMessageBox::Ok};
+         form->close();
+       },
+       true, false},
+  };
+  const QList<QAction*> items = MenuItems(*form->menuBar());
+  ASSERT_TRUE(items.contains(form->action(QStringLiteral("runAction"))));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    SetCode(kLongRun);
+    c.enter();
+    ASSERT_EQ(form->Running(), c.running);
+    for (QAction* item : items) {
+      const bool expected = item->objectName() != QStringLiteral("runAction") || c.runAccepted;
+      EXPECT_EQ(item->isEnabled(), expected) << qPrintable(item->objectName());
+    }
+    for (const char* button : {"runButton", "stepButton", "stopButton", "newButton", "musicEditorButton"}) {
+      const bool expected = QLatin1StringView(button) != QLatin1StringView("runButton") || c.runAccepted;
+      EXPECT_EQ(form->findChild<QToolButton*>(QLatin1StringView(button))->isEnabled(), expected) << button;
+    }
+    EXPECT_TRUE(form->findChild<QComboBox*>(QStringLiteral("speedBox"))->isEnabled());
+    EXPECT_FALSE(form->codeEdit()->isReadOnly());
+    Trigger("stopAction");
+    Trigger("fullSpeedAction");
+    EXPECT_FALSE(form->Running());
+  }
+  // The exit confirmed during the run closed the window at Stop.
+  EXPECT_FALSE(form->isVisible());
+}
+
+// A paced or paused run could take all day: Yes to the exit question stops
+// it and the window closes; No leaves the run and the window as they were.
+TEST_F(RunTest, ExitDuringAPacedOrPausedRun) {
+  struct Case {
+    const char* state;
+    std::function<void()> enter;
+    QMessageBox::StandardButton answer;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"paced, yes",
+       [&] {
+         Trigger("slowSpeedAction");
+         form->runProgram();
+       },
+       QMessageBox::Ok, true},
+      {"paused, yes", [&] { form->stepProgram(); }, QMessageBox::Ok, true},
+      {"paced, no",
+       [&] {
+         Trigger("slowSpeedAction");
+         form->runProgram();
+       },
+       QMessageBox::Cancel, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    form.reset();
+    form = std::make_unique<MainWindow>(dialogs);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    SetCode(kLongRun);
+    dialogs.saveAnswers = {Path(QStringLiteral("run.tlv"))};
+    Trigger("saveAction");
+    c.enter();
+    ASSERT_TRUE(form->Running());
+    dialogs.questions.clear();
+    dialogs.askAnswers = {c.answer};
+    // Turned down for now: a closing window waits for its run to end.
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+    if (c.closes) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000));
+      EXPECT_FALSE(form->Running());
+      EXPECT_TRUE(form->interpreter().Halted());
+    } else {
+      QTest::qWait(100);
+      EXPECT_TRUE(form->isVisible());
+      EXPECT_TRUE(form->Running());
+      Trigger("stopAction");
+      EXPECT_TRUE(form->isVisible());
+    }
+  }
 }
 
 TEST_F(RunTest, YesToExitDuringARunClosesTheWindowWhenTheRunEnds) {
