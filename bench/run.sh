@@ -2,7 +2,8 @@
 # Times the runner on the standard workloads (T100k with --trace): best of
 # several runs, whole process, one core; peak memory (max RSS) per workload.
 # Then the evaluator's micro-benchmarks, W1 in the window (offscreen and
-# under Xvfb) and loading help files into the help window.
+# under Xvfb), loading help files into the help window, and hostile help
+# files.
 # usage: bench/run.sh [RUNS]   (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,7 +53,13 @@ bash bench/gui_bench.sh build-bench/bench/gui_bench "$runs"
 
 echo
 echo "help files of 1, 4 and 16 MB loaded into the help window and shown, ms:"
-taskset -c 0 build-bench/bench/help_bench 2>/dev/null | grep -E '^BM_'
+taskset -c 0 build-bench/bench/help_bench --benchmark_filter=BM_Load 2>/dev/null | grep -E '^BM_'
+
+echo
+echo "hostile help files shown and laid out whole, ms and peak memory (one process each):"
+for kind in word table paragraph plain_word plain_paragraph; do
+  taskset -c 0 build-bench/bench/help_bench --benchmark_filter="BM_ShowHostile/$kind/" 2>/dev/null | grep -E '^BM_'
+done
 
 echo
 echo "watched runs in a real X window: pacing, Stop during a glide, frames with 2,000 lines:"

@@ -1,5 +1,6 @@
 #include "help/rtf_document_builder.h"
 
+#include <QColor>
 #include <QTextDocument>
 #include <QTextTable>
 
@@ -13,9 +14,19 @@ namespace {
 // row cannot make a table of unbounded width.
 constexpr int kMaxColumns = 64;
 
+// The note where text is cut stands apart from the text around it, whatever
+// that text's colours and sizes.
+QTextCharFormat NoteFormat() {
+  QTextCharFormat format;
+  format.setFontItalic(true);
+  format.setForeground(QColor(110, 110, 110));
+  return format;
+}
+
 }  // namespace
 
-DocumentBuilder::DocumentBuilder(QTextDocument& document) : cursor_(&document) {}
+DocumentBuilder::DocumentBuilder(QTextDocument& document, const QString& cutNote)
+    : cursor_(&document), cutNote_(cutNote) {}
 
 void DocumentBuilder::SetCharFormat(const QTextCharFormat& format) {
   Flush();
@@ -32,7 +43,7 @@ void DocumentBuilder::EndParagraph(const QTextBlockFormat& format) {
 void DocumentBuilder::InsertImage(const QTextImageFormat& format) {
   if (breakPending_) BreakParagraph();
   Flush();
-  PutImage(format);
+  if (TakesContent()) PutImage(format);
 }
 
 void DocumentBuilder::OpenRow(const std::vector<int>& cellRights) {
@@ -43,18 +54,32 @@ void DocumentBuilder::OpenRow(const std::vector<int>& cellRights) {
     breakPending_ = false;
     tableOpen_ = true;
     columnRights_ = cellRights;
+    tableColumns_ = 1;
+    StartPiece();
   }
   breakPending_ = false;
   rowOpen_ = true;
   cellClosed_ = false;
+  const int declaredColumns = std::min(int(cellRights.size()), kMaxColumns);
+  // The first row always fits: no row is wider than kMaxColumns.
+  droppingRow_ = rowsCut_ || (int(rows_.size()) + 1) * std::max(tableColumns_, declaredColumns) > kMaxTableCells;
+  if (droppingRow_) {
+    rowsCut_ = true;
+    return;
+  }
+  tableColumns_ = std::max(tableColumns_, declaredColumns);
   Row row;
   row.cells.emplace_back();
-  row.declaredColumns = std::min(int(cellRights.size()), kMaxColumns);
+  row.declaredColumns = declaredColumns;
   rows_.push_back(std::move(row));
 }
 
 void DocumentBuilder::EndCell(const QTextBlockFormat& format) {
   Flush();
+  if (droppingRow_) {
+    breakPending_ = false;
+    return;
+  }
   if (!breakPending_) PutBlockFormat(format);
   breakPending_ = false;
   CurrentCell();
@@ -73,6 +98,11 @@ void DocumentBuilder::CloseTable() {
   breakPending_ = false;
   int columns = 1;
   for (const Row& row : rows_) columns = std::max({columns, int(row.cells.size()), row.declaredColumns});
+  // A row wider than those before it can leave too many kept rows.
+  if (const std::size_t fitting = std::max(kMaxTableCells / columns, 1); rows_.size() > fitting) {
+    rows_.resize(fitting);
+    rowsCut_ = true;
+  }
 
   QTextTableFormat tableFormat;
   tableFormat.setBorder(1);
@@ -114,6 +144,16 @@ void DocumentBuilder::CloseTable() {
   tableOpen_ = false;
   rowOpen_ = false;
   cellClosed_ = false;
+  droppingRow_ = false;
+  StartPiece();
+  if (rowsCut_) {
+    rowsCut_ = false;
+    ++cuts_;
+    // The note takes the paragraph after the table; what follows starts
+    // another.
+    PutNote();
+    breakPending_ = true;
+  }
 }
 
 void DocumentBuilder::Finish(const QTextBlockFormat& format) {
@@ -133,18 +173,43 @@ void DocumentBuilder::Flush() {
   run_.clear();
 }
 
-void DocumentBuilder::BreakParagraph() {
-  breakPending_ = false;
+void DocumentBuilder::StartPiece() {
+  pieceLength_ = 0;
+  pieceCut_ = false;
+  wordLength_ = 0;
+}
+
+void DocumentBuilder::CutPiece() {
+  Flush();
+  pieceCut_ = true;
+  ++cuts_;
+  PutNote();
+}
+
+void DocumentBuilder::PutNote() {
+  if (cutNote_.isEmpty()) return;
   if (tableOpen_) {
-    CurrentCell().push_back({OpKind::kBreak, {}, {}});
+    CurrentCell().push_back({OpKind::kText, cutNote_, NoteFormat()});
   } else {
-    cursor_.insertBlock();
+    cursor_.insertText(cutNote_, NoteFormat());
   }
 }
 
+void DocumentBuilder::BreakParagraph() {
+  breakPending_ = false;
+  if (tableOpen_) {
+    // Within a table a break is one more character of the table.
+    if (TakesContent()) CurrentCell().push_back({OpKind::kBreak, {}, {}});
+  } else {
+    cursor_.insertBlock();
+    StartPiece();
+  }
+}
+
+// Once a table is cut, nothing more of it is kept but its cells.
 void DocumentBuilder::PutText(const QString& text, const QTextCharFormat& format) {
   if (tableOpen_) {
-    CurrentCell().push_back({OpKind::kText, text, format});
+    if (!droppingRow_ && !pieceCut_) CurrentCell().push_back({OpKind::kText, text, format});
   } else {
     cursor_.insertText(text, format);
   }
@@ -152,7 +217,7 @@ void DocumentBuilder::PutText(const QString& text, const QTextCharFormat& format
 
 void DocumentBuilder::PutBlockFormat(const QTextBlockFormat& format) {
   if (tableOpen_) {
-    CurrentCell().push_back({OpKind::kBlockFormat, {}, format});
+    if (!droppingRow_ && !pieceCut_) CurrentCell().push_back({OpKind::kBlockFormat, {}, format});
   } else {
     cursor_.setBlockFormat(format);
   }
@@ -160,7 +225,7 @@ void DocumentBuilder::PutBlockFormat(const QTextBlockFormat& format) {
 
 void DocumentBuilder::PutImage(const QTextImageFormat& format) {
   if (tableOpen_) {
-    CurrentCell().push_back({OpKind::kImage, {}, format});
+    if (!droppingRow_ && !pieceCut_) CurrentCell().push_back({OpKind::kImage, {}, format});
   } else {
     cursor_.insertImage(format);
   }
@@ -172,6 +237,7 @@ DocumentBuilder::Cell& DocumentBuilder::CurrentCell() {
     cellClosed_ = false;
     if (int(row.cells.size()) < kMaxColumns) {
       row.cells.emplace_back();
+      tableColumns_ = std::max(tableColumns_, int(row.cells.size()));
     } else {
       row.cells.back().push_back({OpKind::kText, QStringLiteral(" "), runFormat_});
     }

@@ -15,6 +15,24 @@ namespace telvaro::rtf {
 // 96 pixels per inch.
 constexpr double kTwipsPerPixel = 15.0;
 
+// The help view lays a long document out a piece at a time while the window
+// stays responsive, but it lays a paragraph or a table out whole, at a few
+// microseconds a character and a few tenths of a millisecond a cell, and a
+// word that does not fit on a line costs it a pass over the whole word for
+// every line. These bounds keep each
+// piece to a fraction of a second; the shipped help has paragraphs of about
+// 500 characters at most, words of 53 and tables of about 120 cells.
+//
+// Characters (paragraph breaks included) of one paragraph outside tables, or
+// of one whole table; the rest of it is cut.
+constexpr int kMaxPieceLength = 20'000;
+// Characters without a break opportunity: a longer word is given one, an
+// invisible zero-width space, after this many.
+constexpr int kMaxWordLength = 1'000;
+// Cells of one table, counted as its rows times its columns; the rows that
+// do not fit are cut.
+constexpr int kMaxTableCells = 1'000;
+
 // Puts what the reader finds into a QTextDocument through one QTextCursor:
 // text in runs of one format, paragraphs, pictures and tables.
 //
@@ -23,13 +41,22 @@ constexpr double kTwipsPerPixel = 15.0;
 // empty paragraph. A table is collected row by row and inserted whole when
 // it ends: QTextTable rebuilds its cell grid on every added row, which would
 // make long tables quadratic.
+//
+// Where a piece is cut at the bounds above, `cutNote` is put in its place.
 class DocumentBuilder {
  public:
-  explicit DocumentBuilder(QTextDocument& document);
+  DocumentBuilder(QTextDocument& document, const QString& cutNote);
 
   void SetCharFormat(const QTextCharFormat& format);
   void AppendChar(char16_t c) {
     if (breakPending_) BreakParagraph();
+    if (!TakesContent(c)) return;
+    if (QChar::isSpace(c)) {
+      wordLength_ = 0;
+    } else if (++wordLength_ > kMaxWordLength && !QChar::isLowSurrogate(c)) {
+      wordLength_ = 1;
+      run_.append(kBreakOpportunity);
+    }
     run_.append(QChar(c));
   }
   // Ends the current paragraph, which takes the given format.
@@ -50,6 +77,9 @@ class DocumentBuilder {
   // format unless a paragraph break already ended it.
   void Finish(const QTextBlockFormat& format);
 
+  // How many paragraphs and tables were cut.
+  int Cuts() const { return cuts_; }
+
  private:
   enum class OpKind { kText, kBlockFormat, kBreak, kImage };
   struct Op {
@@ -63,6 +93,23 @@ class DocumentBuilder {
     int declaredColumns = 0;
   };
 
+  static constexpr QChar kBreakOpportunity{0x200b};
+
+  // Counts one character of the current piece; false once the piece is cut.
+  // A low surrogate stays with its high half.
+  bool TakesContent(char16_t c = 0) {
+    if (droppingRow_) return false;
+    if (pieceLength_ < kMaxPieceLength || (QChar::isLowSurrogate(c) && !pieceCut_)) {
+      ++pieceLength_;
+      return true;
+    }
+    if (!pieceCut_) CutPiece();
+    return false;
+  }
+  void CutPiece();
+  void StartPiece();
+  void PutNote();
+
   void Flush();
   void BreakParagraph();
   void PutText(const QString& text, const QTextCharFormat& format);
@@ -75,11 +122,23 @@ class DocumentBuilder {
   QTextCharFormat runFormat_;
   bool breakPending_ = false;
 
+  QString cutNote_;
+  int cuts_ = 0;
+  int pieceLength_ = 0;
+  bool pieceCut_ = false;
+  int wordLength_ = 0;
+
   bool tableOpen_ = false;
   bool rowOpen_ = false;
   bool cellClosed_ = false;
   std::vector<Row> rows_;
   std::vector<int> columnRights_;
+  // The widest row so far, in cells.
+  int tableColumns_ = 1;
+  // Rows beyond kMaxTableCells are not kept; their content is dropped as it
+  // comes, so that a long table costs no memory either.
+  bool droppingRow_ = false;
+  bool rowsCut_ = false;
 };
 
 }  // namespace telvaro::rtf

@@ -161,12 +161,13 @@ bool BuildTable(const QByteArray& decoderName, CodePageTable& table) {
 
 class Reader {
  public:
-  Reader(QByteArrayView bytes, QTextDocument& document)
-      : data_(bytes.data()), size_(bytes.size()), document_(document), builder_(document) {
+  Reader(QByteArrayView bytes, QTextDocument& document, const QString& cutNote)
+      : data_(bytes.data()), size_(bytes.size()), document_(document), builder_(document, cutNote) {
     groups_.emplace_back();
   }
 
-  void Read() {
+  // Returns how many paragraphs and tables were cut.
+  int Read() {
     while (pos_ < size_) {
       const char c = data_[pos_++];
       switch (c) {
@@ -180,6 +181,7 @@ class Reader {
     if (picture_.active) FinishPicture();
     DropSurrogate();
     builder_.Finish(BlockFormat());
+    return builder_.Cuts();
   }
 
  private:
@@ -814,11 +816,52 @@ qsizetype RtfStart(QByteArrayView bytes) {
   return bytes.sliced(start).startsWith("{\\rtf") ? start : -1;
 }
 
+// Where QTextDocument::setPlainText starts a new paragraph: line ends, and
+// the two noncharacters it uses to mark frames.
+bool EndsPlainLine(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\ufdd0' || c == u'\ufdd1';
+}
+
+// Plain text under the bounds of rtf::DocumentBuilder, each line being a
+// paragraph: a line too long is cut and ends in the note, a long word is
+// given break opportunities.
+QString BoundedPlainText(const QString& text, const QString& cutNote, int& cuts) {
+  QString bounded;
+  qsizetype lineLength = 0;
+  int wordLength = 0;
+  bool cut = false;
+  for (const QChar character : text) {
+    const char16_t c = character.unicode();
+    if (EndsPlainLine(c)) {
+      lineLength = 0;
+      wordLength = 0;
+      cut = false;
+    } else if (cut) {
+      continue;
+    } else if (lineLength >= rtf::kMaxPieceLength && !QChar::isLowSurrogate(c)) {
+      cut = true;
+      ++cuts;
+      bounded += cutNote;
+      continue;
+    } else {
+      ++lineLength;
+      if (QChar::isSpace(c)) {
+        wordLength = 0;
+      } else if (++wordLength > rtf::kMaxWordLength && !QChar::isLowSurrogate(c)) {
+        wordLength = 1;
+        bounded += QChar(0x200b);
+      }
+    }
+    bounded += character;
+  }
+  return bounded;
+}
+
 }  // namespace
 
 bool LooksLikeRtf(const QByteArray& bytes) { return RtfStart(bytes) >= 0; }
 
-void ReadRtf(const QByteArray& bytes, QTextDocument& document) {
+int ReadRtf(const QByteArray& bytes, QTextDocument& document, const QString& cutNote) {
   const bool undo = document.isUndoRedoEnabled();
   document.setUndoRedoEnabled(false);
   document.clear();
@@ -826,17 +869,17 @@ void ReadRtf(const QByteArray& bytes, QTextDocument& document) {
   editBlock.beginEditBlock();
   // What comes before the document's first brace is no text of it.
   const QByteArrayView view(bytes);
-  Reader(view.sliced(std::max<qsizetype>(RtfStart(view), 0)), document).Read();
+  const int cuts = Reader(view.sliced(std::max<qsizetype>(RtfStart(view), 0)), document, cutNote).Read();
   editBlock.endEditBlock();
   document.setUndoRedoEnabled(undo);
+  return cuts;
 }
 
-void LoadHelpDocument(const QByteArray& bytes, QTextDocument& document) {
-  if (LooksLikeRtf(bytes)) {
-    ReadRtf(bytes, document);
-  } else {
-    document.setPlainText(DecodeProgramFile(bytes));
-  }
+int LoadHelpDocument(const QByteArray& bytes, QTextDocument& document, const QString& cutNote) {
+  if (LooksLikeRtf(bytes)) return ReadRtf(bytes, document, cutNote);
+  int cuts = 0;
+  document.setPlainText(BoundedPlainText(DecodeProgramFile(bytes), cutNote, cuts));
+  return cuts;
 }
 
 }  // namespace telvaro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 class QTextDocument;
 
@@ -14,12 +15,18 @@ bool LooksLikeRtf(const QByteArray& bytes);
 // is accepted: a damaged or truncated document shows what could be read.
 // Time and memory grow linearly with the size of the input.
 //
+// So that a view can lay any document out quickly, a paragraph or a table
+// beyond the bounds of rtf_document_builder.h is cut, with `cutNote` where
+// its rest would be, and a very long word is given break opportunities.
+// Returns how many paragraphs and tables were cut.
+//
 // The document is filled inside one edit block with undo switched off; a
 // document shown in a view is best filled before it is attached.
-void ReadRtf(const QByteArray& bytes, QTextDocument& document);
+int ReadRtf(const QByteArray& bytes, QTextDocument& document, const QString& cutNote = {});
 
 // Fills the document with the content of a help file: RTF when it looks like
-// RTF, otherwise plain text decoded as program files are.
-void LoadHelpDocument(const QByteArray& bytes, QTextDocument& document);
+// RTF, otherwise plain text decoded as program files are, under the same
+// bounds, each line being a paragraph. Returns how many were cut.
+int LoadHelpDocument(const QByteArray& bytes, QTextDocument& document, const QString& cutNote = {});
 
 }  // namespace telvaro

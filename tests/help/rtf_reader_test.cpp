@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "help/rtf_document_builder.h"
 #include "help/rtf_reader.h"
 #include "support/qt_printers.h"
 
@@ -439,6 +440,158 @@ TEST(RtfReader, ReadingReplacesTheDocument) {
   EXPECT_EQ(document.toPlainText(), QStringLiteral("new"));
   EXPECT_TRUE(document.isUndoRedoEnabled());
   EXPECT_FALSE(document.isUndoAvailable());
+}
+
+
+// What a view lays out at once is bounded: a longer paragraph or table is
+// cut, with the note where its rest would be, and a long word gets invisible
+// break opportunities; anything within the bounds is kept whole.
+class ReadingBounds : public ::testing::Test {
+ protected:
+  static constexpr int kPiece = rtf::kMaxPieceLength;
+  static constexpr int kWord = rtf::kMaxWordLength;
+  static constexpr QChar kBreak{0x200b};
+
+  const QString note = QStringLiteral("[cut]");
+
+  // A paragraph of `length` characters in words of `word` letters.
+  static QByteArray Letters(int length, int word) {
+    QByteArray text(length, 'a');
+    for (int i = word; i < length; i += word + 1) text[i] = ' ';
+    return text;
+  }
+
+  // A table of `rows` rows of `columns` cells, each holding its row number.
+  static QByteArray Table(int rows, int columns) {
+    QByteArray rtf;
+    for (int row = 0; row < rows; ++row) {
+      rtf += "\\trowd";
+      for (int cell = 1; cell <= columns; ++cell) rtf += "\\cellx" + QByteArray::number(cell * 100);
+      rtf += "\\intbl ";
+      for (int cell = 0; cell < columns; ++cell) rtf += "r" + QByteArray::number(row) + "\\cell ";
+      rtf += "\\row ";
+    }
+    return rtf;
+  }
+};
+
+TEST_F(ReadingBounds, ParagraphsAndWordsBeyondTheBoundsAreCutOrBroken) {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    int cuts;
+    QString shown;  // the first paragraph as shown
+  };
+  const QString smile = QStringLiteral("😊");
+  const Case cases[] = {
+      {"paragraph at the bound", Letters(kPiece, 9), 0, QString::fromLatin1(Letters(kPiece, 9))},
+      {"paragraph beyond it", Letters(kPiece + 1, 9), 1, QString::fromLatin1(Letters(kPiece, 9)) + note},
+      {"paragraph far beyond it", Letters(3 * kPiece, 9) + "{\\b x}\\line y", 1,
+       QString::fromLatin1(Letters(kPiece, 9)) + note},
+      {"surrogate pair across the bound", Letters(kPiece - 1, 9) + "\\u-10179?\\u-8694?", 0,
+       QString::fromLatin1(Letters(kPiece - 1, 9)) + smile},
+      {"word at the bound", QByteArray(kWord, 'w'), 0, QString(kWord, u'w')},
+      {"word beyond it", QByteArray(2 * kWord + 1, 'w') + " x", 0,
+       QString(kWord, u'w') + kBreak + QString(kWord, u'w') + kBreak + QStringLiteral("w x")},
+      {"surrogate pair across a word's bound", QByteArray(kWord - 1, 'w') + "\\u-10179?\\u-8694?x", 0,
+       QString(kWord - 1, u'w') + smile + kBreak + u'x'},
+      {"word across format changes", QByteArray(kWord, 'w') + "{\\b b}", 0, QString(kWord, u'w') + kBreak + u'b'},
+  };
+  for (const Case& c : cases) {
+    QTextDocument document;
+    EXPECT_EQ(ReadRtf("{\\rtf1 " + c.text + "\\par next}", document, note), c.cuts) << c.name;
+    const QString first = document.begin().text();
+    EXPECT_EQ(first.size(), c.shown.size()) << c.name;
+    EXPECT_TRUE(first == c.shown) << c.name << ": ends in " << first.right(40).toStdString();
+    EXPECT_EQ(document.lastBlock().text(), QStringLiteral("next")) << c.name;
+  }
+}
+
+TEST_F(ReadingBounds, TheNoteStandsApartFromTheTextItFollows) {
+  QTextDocument document;
+  ReadRtf("{\\rtf1{\\colortbl;\\red255\\green255\\blue255;}\\cf1\\fs2 " + Letters(kPiece + 5, 9) + "}", document, note);
+  const QTextCharFormat format = FormatOf(document, note);
+  EXPECT_TRUE(format.fontItalic());
+  EXPECT_NE(format.foreground().color(), QColor(Qt::white));
+  EXPECT_FALSE(format.hasProperty(QTextFormat::FontPointSize));
+}
+
+TEST_F(ReadingBounds, TablesBeyondTheBoundKeepTheirFirstRows) {
+  struct Case {
+    const char* name;
+    QByteArray rtf;
+    int rows;
+    int columns;
+    int cuts;
+  };
+  // Rows of one declared cell that a late row widens to 64.
+  QByteArray widened = Table(500, 1) + "\\trowd\\cellx100\\intbl ";
+  for (int cell = 0; cell < 64; ++cell) widened += "w\\cell ";
+  widened += "\\row ";
+  const Case cases[] = {
+      {"cells at the bound", Table(100, 10), 100, 10, 0},
+      {"1,000 rows of 64 cells", Table(1000, 64), rtf::kMaxTableCells / 64, 64, 1},
+      {"one row more than fits", Table(101, 10), 100, 10, 1},
+      {"a late row wider than the others", widened, rtf::kMaxTableCells / 64, 64, 1},
+  };
+  for (const Case& c : cases) {
+    QTextDocument document;
+    EXPECT_EQ(ReadRtf("{\\rtf1 " + c.rtf + "\\pard after}", document, note), c.cuts) << c.name;
+    const std::vector<QTextTable*> tables = Tables(document);
+    ASSERT_EQ(tables.size(), 1u) << c.name;
+    EXPECT_EQ(tables[0]->rows(), c.rows) << c.name;
+    EXPECT_EQ(tables[0]->columns(), c.columns) << c.name;
+    EXPECT_EQ(CellText(tables[0], c.rows - 1, 0), "r" + QString::number(c.rows - 1)) << c.name;
+    // The note follows the table in a paragraph of its own.
+    QStringList after;
+    for (QTextBlock block = document.findBlock(tables[0]->lastPosition() + 1); block.isValid(); block = block.next())
+      after.append(block.text());
+    const QStringList expected = c.cuts ? QStringList{note, QStringLiteral("after")} : QStringList{"after"};
+    EXPECT_EQ(after, expected) << c.name;
+  }
+}
+
+TEST_F(ReadingBounds, TheTextOfATableCountsAsOnePiece) {
+  QTextDocument document;
+  const QByteArray rtf = "{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl " + Letters(kPiece / 2, 9) + "\\cell " +
+                         Letters(kPiece, 9) + "\\cell\\row\\intbl dropped\\cell kept\\cell\\row\\pard after}";
+  EXPECT_EQ(ReadRtf(rtf, document, note), 1);
+  const std::vector<QTextTable*> tables = Tables(document);
+  ASSERT_EQ(tables.size(), 1u);
+  ASSERT_EQ(tables[0]->rows(), 2);
+  EXPECT_TRUE(CellText(tables[0], 0, 0) == QString::fromLatin1(Letters(kPiece / 2, 9)));
+  EXPECT_TRUE(CellText(tables[0], 0, 1) == QString::fromLatin1(Letters(kPiece - kPiece / 2, 9)) + note);
+  EXPECT_EQ(CellText(tables[0], 1, 0), QString());
+  EXPECT_EQ(CellText(tables[0], 1, 1), QString());
+  EXPECT_TRUE(document.lastBlock().text() == QStringLiteral("after"));
+  // The next table is a piece of its own.
+  EXPECT_EQ(ReadRtf("{\\rtf1 " + Table(2, 2) + Table(2, 2) + "}", document, note), 0);
+}
+
+TEST_F(ReadingBounds, PlainTextLinesAreParagraphs) {
+  struct Case {
+    const char* name;
+    QByteArray text;
+    int cuts;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"lines at the bound", Letters(kPiece, 9) + "\r\n" + Letters(kPiece, 9), 0,
+       QString::fromLatin1(Letters(kPiece, 9) + "\n" + Letters(kPiece, 9))},
+      {"a line beyond it", "x\r" + Letters(kPiece + 7, 9) + "\ny", 1,
+       QString::fromLatin1("x\n" + Letters(kPiece, 9)) + note + QStringLiteral("\ny")},
+      {"a line far beyond it", Letters(3 * kPiece, 9) + "\u2028y", 1, QString::fromLatin1(Letters(kPiece, 9)) + note},
+      {"a long word", QByteArray(kWord + 1, 'w'), 0, QString(kWord, u'w') + kBreak + u'w'},
+      {"words at the bound", QByteArray(kWord, 'w') + "\n" + QByteArray(kWord, 'w'), 0,
+       QString(kWord, u'w') + u'\n' + QString(kWord, u'w')},
+  };
+  for (const Case& c : cases) {
+    QTextDocument document;
+    EXPECT_EQ(LoadHelpDocument(c.text, document, note), c.cuts) << c.name;
+    const QString shown = document.toPlainText();
+    EXPECT_EQ(shown.size(), c.shown.size()) << c.name;
+    EXPECT_TRUE(shown == c.shown) << c.name << ": ends in " << shown.right(40).toStdString();
+  }
 }
 
 }  // namespace

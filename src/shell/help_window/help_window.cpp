@@ -27,6 +27,8 @@ namespace {
 const QString kTitle = QStringLiteral("Telvaro");
 
 constexpr Translated kFindCaption{{"Mətndə axtar", "Поиск в тексте", "Find in the text"}};
+constexpr Translated kCutNote{{" […qalanı göstərmək üçün çox uzundur]", " […остальное слишком длинно, чтобы показать]",
+                               " […the rest is too long to show]"}};
 
 constexpr int kFindBoxWidth = 220;
 constexpr int kFindBoxMargin = 4;
@@ -123,7 +125,7 @@ bool HelpWindow::LoadHelpFile(Language language) {
   auto* document = new QTextDocument(this);
   document->setUndoRedoEnabled(false);
   document->setDefaultFont(helpView_->font());
-  LoadHelpDocument(*bytes, *document);
+  LoadHelpDocument(*bytes, *document, HelpCutNote().In(language));
   helpView_->setDocument(document);
   delete document_;
   document_ = document;
@@ -234,6 +236,8 @@ void HelpWindow::FindFrom(int from) {
 void HelpWindow::findTyped() { FindFrom(helpView_->textCursor().selectionStart()); }
 
 void HelpWindow::findNext() { FindFrom(helpView_->textCursor().selectionEnd()); }
+
+const Translated& HelpCutNote() { return kCutNote; }
 
 QString WordAtCursor(const QTextCursor& cursor) {
   const QString text = cursor.block().text();

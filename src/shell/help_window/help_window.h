@@ -76,6 +76,10 @@ class HelpWindow : public QDialog {
   int sectionPosition_ = -1;
 };
 
+// What the help shows where a paragraph or a table was too long to lay out
+// at once and is cut.
+const Translated& HelpCutNote();
+
 // The word that the cursor is in or touches: letters, digits and
 // underscores on either side of its position. Empty between blanks.
 QString WordAtCursor(const QTextCursor& cursor);

@@ -4,6 +4,7 @@
 #include "shell/help_window/help_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <functional>
 
 #include "files/checked_file.h"
+#include "help/rtf_document_builder.h"
 #include "help/rtf_reader.h"
 #include "interpreter/keywords.h"
 #include "shell/help_window/about_window.h"
@@ -212,6 +214,46 @@ TEST_F(HelpWindowTest, AFileThatIsNotRtfIsShownAsPlainText) {
   EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
+// Files made to stall the view: each opens, is laid out whole and says in
+// the UI language where it was cut.
+TEST_F(HelpWindowTest, HostileFilesAreShownCutWithANote) {
+  QByteArray table = "{\\rtf1 ";
+  for (int row = 0; row < 1000; ++row) {
+    table += "\\trowd";
+    for (int cell = 1; cell <= 64; ++cell) table += "\\cellx" + QByteArray::number(cell * 150);
+    table += "\\intbl ";
+    for (int cell = 0; cell < 64; ++cell) table += QByteArray::number(row) + "\\cell ";
+    table += "\\row\r\n";
+  }
+  table += "}";
+  QByteArray words;
+  words.reserve(60 << 20);
+  while (words.size() < 60 << 20) words += "turtle ";
+  struct Case {
+    const char* name;
+    const char* languageAction;
+    Language language;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"a word of 1 MB", "russianAction", Language::Russian, "{\\rtf1 " + QByteArray(1 << 20, 'w') + "}"},
+      {"a table of 1,000 rows of 64 cells", "englishAction", Language::English, table},
+      {"a paragraph of 60 MB", "azerbaijaniAction", Language::Azerbaijani, "{\\rtf1 " + words + "}"},
+      {"plain text of 60 MB on one line", "azerbaijaniAction", Language::Azerbaijani, words},
+  };
+  for (const Case& c : cases) {
+    WriteHelp(c.language, c.bytes);
+    Trigger(c.languageAction);
+    WhileCommandSystemOpen([&] {
+      const QTextDocument* document = help->helpView()->document();
+      EXPECT_GT(document->documentLayout()->documentSize().height(), 0) << c.name;
+      EXPECT_TRUE(Shown().contains(HelpCutNote().In(c.language))) << c.name;
+      EXPECT_LT(document->characterCount(), 2 * rtf::kMaxPieceLength) << c.name;
+    });
+  }
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
 TEST_F(HelpWindowTest, EscapeClosesTheWindowWithTheFocusInTheViewAndOtherKeysGoToTheView) {
   WriteHelp(Language::Azerbaijani, ReferenceRtf());
   WhileCommandSystemOpen([&] {
@@ -342,6 +384,17 @@ TEST(HelpWindowText, EveryCommandHasItsSectionInTheShippedHelp) {
       for (Language other : kLanguages)
         EXPECT_TRUE(heading.contains(CommandSpelling(command, other))) << heading.toStdString();
     }
+  }
+}
+
+// The bounds on what is laid out at once leave the shipped help whole.
+TEST(HelpWindowText, TheShippedHelpIsShownWhole) {
+  for (Language language : kLanguages) {
+    QFile file(QStringLiteral(TELVARO_HELP_DIR "/hlp%1.dll").arg(LanguageIndex(language)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QTextDocument document;
+    EXPECT_EQ(LoadHelpDocument(file.readAll(), document, HelpCutNote().In(language)), 0);
+    EXPECT_FALSE(document.toPlainText().contains(QChar(0x200b)));
   }
 }
 
