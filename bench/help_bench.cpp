@@ -4,8 +4,8 @@
 // needs it. The text is the shipped Azerbaijani reference repeated.
 //
 // Then hostile help files, loaded, shown and laid out whole: a word of 1 MB,
-// a table of 1,000 rows of 64 cells, a paragraph of 60 MB, and the word and
-// the paragraph as plain text. "peak_MB" is the process's peak memory, so
+// a table of 1,000 rows of 64 cells, a paragraph of 60 MB, the word and the
+// paragraph as plain text, and 60 MB of empty paragraphs or of small tables. "peak_MB" is the process's peak memory, so
 // each is best run in a process of its own (bench/run.sh does):
 //
 //   help_bench --benchmark_filter=BM_ShowHostile/word/
@@ -73,7 +73,15 @@ QByteArray HostileTable() {
   return rtf + "}";
 }
 
-enum class Hostile { kWord, kTable, kParagraph, kPlainWord, kPlainParagraph };
+enum class Hostile { kWord, kTable, kParagraph, kPlainWord, kPlainParagraph, kParagraphs, kTables };
+
+// `piece` repeated to 60 MB in an RTF document.
+QByteArray Repeated(const QByteArray& piece) {
+  QByteArray rtf = "{\\rtf1\\ansi ";
+  rtf.reserve(60 << 20);
+  while (rtf.size() < 60 << 20) rtf += piece;
+  return rtf + "}";
+}
 
 QByteArray HostileFile(Hostile kind) {
   switch (kind) {
@@ -82,6 +90,8 @@ QByteArray HostileFile(Hostile kind) {
     case Hostile::kParagraph: return "{\\rtf1\\ansi " + Words(60 << 20) + "}";
     case Hostile::kPlainWord: return QByteArray(1 << 20, 'w');
     case Hostile::kPlainParagraph: return Words(60 << 20);
+    case Hostile::kParagraphs: return Repeated("\\par ");
+    case Hostile::kTables: return Repeated("\\trowd\\cellx100\\intbl a\\cell\\row\\pard b\\par ");
   }
   return {};
 }
@@ -149,6 +159,8 @@ BENCHMARK_CAPTURE(BM_ShowHostile, plain_word, Hostile::kPlainWord)->Unit(benchma
 BENCHMARK_CAPTURE(BM_ShowHostile, plain_paragraph, Hostile::kPlainParagraph)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ShowHostile, paragraphs, Hostile::kParagraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ShowHostile, tables, Hostile::kTables)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

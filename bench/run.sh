@@ -57,7 +57,7 @@ taskset -c 0 build-bench/bench/help_bench --benchmark_filter=BM_Load 2>/dev/null
 
 echo
 echo "hostile help files shown and laid out whole, ms and peak memory (one process each):"
-for kind in word table paragraph plain_word plain_paragraph; do
+for kind in word table paragraph plain_word plain_paragraph paragraphs tables; do
   taskset -c 0 build-bench/bench/help_bench --benchmark_filter="BM_ShowHostile/$kind/" 2>/dev/null | grep -E '^BM_'
 done
 

@@ -48,6 +48,12 @@ void DocumentBuilder::InsertImage(const QTextImageFormat& format) {
 
 void DocumentBuilder::OpenRow(const std::vector<int>& cellRights) {
   Flush();
+  if (full_) return;
+  // The cells of the tables before count only once these are inserted.
+  if (!tableOpen_ && (++tables_ > kMaxDocumentTables || blocks_ >= kMaxDocumentBlocks)) {
+    CutDocument();
+    return;
+  }
   if (!tableOpen_) {
     // The table begins a block of its own, so a held-back break before it
     // is not needed.
@@ -76,7 +82,7 @@ void DocumentBuilder::OpenRow(const std::vector<int>& cellRights) {
 
 void DocumentBuilder::EndCell(const QTextBlockFormat& format) {
   Flush();
-  if (droppingRow_) {
+  if (droppingRow_ || !rowOpen_) {
     breakPending_ = false;
     return;
   }
@@ -121,6 +127,7 @@ void DocumentBuilder::CloseTable() {
     tableFormat.setColumnWidthConstraints(widths);
   }
 
+  blocks_ += int(rows_.size()) * columns;
   QTextTable* table = cursor_.insertTable(int(rows_.size()), columns, tableFormat);
   for (int r = 0; r < int(rows_.size()); ++r) {
     const std::vector<Cell>& cells = rows_[r].cells;
@@ -179,6 +186,20 @@ void DocumentBuilder::StartPiece() {
   wordLength_ = 0;
 }
 
+bool DocumentBuilder::TakesBlock() {
+  if (full_) return false;
+  if (++blocks_ <= kMaxDocumentBlocks) return true;
+  CutDocument();
+  return false;
+}
+
+void DocumentBuilder::CutDocument() {
+  Flush();
+  full_ = true;
+  ++cuts_;
+  PutNote();
+}
+
 void DocumentBuilder::CutPiece() {
   Flush();
   pieceCut_ = true;
@@ -199,8 +220,8 @@ void DocumentBuilder::BreakParagraph() {
   breakPending_ = false;
   if (tableOpen_) {
     // Within a table a break is one more character of the table.
-    if (TakesContent()) CurrentCell().push_back({OpKind::kBreak, {}, {}});
-  } else {
+    if (TakesContent() && TakesBlock()) CurrentCell().push_back({OpKind::kBreak, {}, {}});
+  } else if (TakesBlock()) {
     cursor_.insertBlock();
     StartPiece();
   }

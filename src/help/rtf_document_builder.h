@@ -33,6 +33,13 @@ constexpr int kMaxWordLength = 1'000;
 // do not fit are cut.
 constexpr int kMaxTableCells = 1'000;
 
+// Reading costs about 10 µs a paragraph and far more a table, so beyond
+// these bounds the rest of the document is cut and any file shows within a
+// second or two; the shipped help has about 740 paragraphs and 10 tables.
+// Blocks are paragraphs, table cells and the paragraphs within cells.
+constexpr int kMaxDocumentBlocks = 100'000;
+constexpr int kMaxDocumentTables = 2'000;
+
 // Puts what the reader finds into a QTextDocument through one QTextCursor:
 // text in runs of one format, paragraphs, pictures and tables.
 //
@@ -77,8 +84,10 @@ class DocumentBuilder {
   // format unless a paragraph break already ended it.
   void Finish(const QTextBlockFormat& format);
 
-  // How many paragraphs and tables were cut.
+  // How many paragraphs and tables were cut, and the document itself.
   int Cuts() const { return cuts_; }
+  // Once the document is cut, nothing more is taken.
+  bool Full() const { return full_; }
 
  private:
   enum class OpKind { kText, kBlockFormat, kBreak, kImage };
@@ -98,7 +107,7 @@ class DocumentBuilder {
   // Counts one character of the current piece; false once the piece is cut.
   // A low surrogate stays with its high half.
   bool TakesContent(char16_t c = 0) {
-    if (droppingRow_) return false;
+    if (droppingRow_ || full_) return false;
     if (pieceLength_ < kMaxPieceLength || (QChar::isLowSurrogate(c) && !pieceCut_)) {
       ++pieceLength_;
       return true;
@@ -107,6 +116,9 @@ class DocumentBuilder {
     return false;
   }
   void CutPiece();
+  // Counts a block of the document; false once the document is cut.
+  bool TakesBlock();
+  void CutDocument();
   void StartPiece();
   void PutNote();
 
@@ -127,6 +139,9 @@ class DocumentBuilder {
   int pieceLength_ = 0;
   bool pieceCut_ = false;
   int wordLength_ = 0;
+  int blocks_ = 0;
+  int tables_ = 0;
+  bool full_ = false;
 
   bool tableOpen_ = false;
   bool rowOpen_ = false;

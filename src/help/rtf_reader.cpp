@@ -168,7 +168,7 @@ class Reader {
 
   // Returns how many paragraphs and tables were cut.
   int Read() {
-    while (pos_ < size_) {
+    while (pos_ < size_ && !builder_.Full()) {
       const char c = data_[pos_++];
       switch (c) {
         case '{': OpenGroup(); break;
@@ -824,15 +824,24 @@ bool EndsPlainLine(char16_t c) {
 
 // Plain text under the bounds of rtf::DocumentBuilder, each line being a
 // paragraph: a line too long is cut and ends in the note, a long word is
-// given break opportunities.
+// given break opportunities, and the note ends the last line of a text of
+// too many.
 QString BoundedPlainText(const QString& text, const QString& cutNote, int& cuts) {
   QString bounded;
+  int lines = 1;
   qsizetype lineLength = 0;
   int wordLength = 0;
   bool cut = false;
+  char16_t previous = 0;
   for (const QChar character : text) {
     const char16_t c = character.unicode();
     if (EndsPlainLine(c)) {
+      if (!(c == u'\n' && previous == u'\r') && ++lines > rtf::kMaxDocumentBlocks) {
+        ++cuts;
+        if (!cut) bounded += cutNote;
+        break;
+      }
+      previous = c;
       lineLength = 0;
       wordLength = 0;
       cut = false;
@@ -852,6 +861,7 @@ QString BoundedPlainText(const QString& text, const QString& cutNote, int& cuts)
         bounded += QChar(0x200b);
       }
     }
+    previous = c;
     bounded += character;
   }
   return bounded;

@@ -15,10 +15,10 @@ bool LooksLikeRtf(const QByteArray& bytes);
 // is accepted: a damaged or truncated document shows what could be read.
 // Time and memory grow linearly with the size of the input.
 //
-// So that a view can lay any document out quickly, a paragraph or a table
+// So that a view can show any document quickly, a paragraph or a table
 // beyond the bounds of rtf_document_builder.h is cut, with `cutNote` where
-// its rest would be, and a very long word is given break opportunities.
-// Returns how many paragraphs and tables were cut.
+// its rest would be, and so is a document of too many of them; a very long
+// word is given break opportunities. Returns how many cuts were made.
 //
 // The document is filled inside one edit block with undo switched off; a
 // document shown in a view is best filled before it is attached.

@@ -568,6 +568,37 @@ TEST_F(ReadingBounds, TheTextOfATableCountsAsOnePiece) {
   EXPECT_EQ(ReadRtf("{\\rtf1 " + Table(2, 2) + Table(2, 2) + "}", document, note), 0);
 }
 
+// A document of too many paragraphs, tables or cells ends in the note.
+TEST_F(ReadingBounds, DocumentsBeyondTheBoundsAreCut) {
+  QByteArray paragraphs;
+  for (int i = 0; i < rtf::kMaxDocumentBlocks; ++i) paragraphs += "p\\par ";
+  QByteArray emptyParagraphs;
+  while (emptyParagraphs.size() < 60'000'000) emptyParagraphs += "\\par ";
+  QByteArray tables;
+  for (int i = 0; i < rtf::kMaxDocumentTables + 5; ++i) tables += Table(1, 1) + "\\pard b\\par ";
+  QByteArray cells;
+  for (int i = 0; i < 2 * rtf::kMaxDocumentBlocks / rtf::kMaxTableCells; ++i) cells += Table(100, 10) + "\\pard b\\par ";
+  struct Case {
+    const char* name;
+    QByteArray rtf;
+    int cuts;
+    int maxTables;
+  };
+  const Case cases[] = {
+      {"paragraphs at the bound", paragraphs, 0, 0},
+      {"60 MB of empty paragraphs", emptyParagraphs, 1, 0},
+      {"too many tables", tables, 1, rtf::kMaxDocumentTables},
+      {"too many cells", cells, 1, rtf::kMaxDocumentBlocks / rtf::kMaxTableCells + 1},
+  };
+  for (const Case& c : cases) {
+    QTextDocument document;
+    EXPECT_EQ(ReadRtf("{\\rtf1 " + c.rtf + "}", document, note), c.cuts) << c.name;
+    EXPECT_LE(document.blockCount(), rtf::kMaxDocumentBlocks + rtf::kMaxTableCells + 1) << c.name;
+    EXPECT_LE(int(Tables(document).size()), c.maxTables) << c.name;
+    EXPECT_EQ(document.lastBlock().text().endsWith(note), c.cuts > 0) << c.name;
+  }
+}
+
 TEST_F(ReadingBounds, PlainTextLinesAreParagraphs) {
   struct Case {
     const char* name;
@@ -584,6 +615,12 @@ TEST_F(ReadingBounds, PlainTextLinesAreParagraphs) {
       {"a long word", QByteArray(kWord + 1, 'w'), 0, QString(kWord, u'w') + kBreak + u'w'},
       {"words at the bound", QByteArray(kWord, 'w') + "\n" + QByteArray(kWord, 'w'), 0,
        QString(kWord, u'w') + u'\n' + QString(kWord, u'w')},
+      {"lines at the document's bound", QByteArray(rtf::kMaxDocumentBlocks - 1, '\n') + "z", 0,
+       QString(rtf::kMaxDocumentBlocks - 1, u'\n') + u'z'},
+      {"Windows lines at the document's bound", QByteArray("z\r\n").repeated(rtf::kMaxDocumentBlocks - 1) + "z", 0,
+       QStringLiteral("z\n").repeated(rtf::kMaxDocumentBlocks - 1) + u'z'},
+      {"60 MB of line ends", "z" + QByteArray(60'000'000, '\n'), 1,
+       u'z' + QString(rtf::kMaxDocumentBlocks - 1, u'\n') + note},
   };
   for (const Case& c : cases) {
     QTextDocument document;

@@ -76,8 +76,8 @@ class HelpWindow : public QDialog {
   int sectionPosition_ = -1;
 };
 
-// What the help shows where a paragraph or a table was too long to lay out
-// at once and is cut.
+// What the help shows where a paragraph, a table or the whole file was too
+// long to show and is cut.
 const Translated& HelpCutNote();
 
 // The word that the cursor is in or touches: letters, digits and
