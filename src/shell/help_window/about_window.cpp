@@ -68,7 +68,13 @@ void AboutWindow::CentreOnScreen() {
 
 void AboutWindow::ShowSplash() {
   CentreOnScreen();
-  exec();
+  // Before the application's event loop runs, Qt handles pending events
+  // while it shows a splash screen: Escape, or the timer on a slow start, may
+  // close the splash there, before exec() has a loop it could end. Shown
+  // first, exec() finds the splash either gone or visible, and then only
+  // enters its loop.
+  show();
+  if (isVisible()) exec();
   // Closed early by Escape: a late tick must not close the About dialog.
   splashTimer_.stop();
 }

@@ -33,6 +33,25 @@ TEST(AboutWindow, TheSplashClosesOnItsTimer) {
   EXPECT_FALSE(aboutWindow.splashTimer()->isActive());
 }
 
+// A slow start: the splash's time is up before the splash is shown. Qt
+// handles pending events while it shows a splash screen outside the
+// application's event loop, so the timer closes the splash there, before
+// exec() has a loop of its own to end.
+TEST(AboutWindow, ASplashWhoseTimeRanOutBeforeItShowedDoesNotHoldTheStart) {
+  AboutWindow aboutWindow;
+  QTest::qSleep(AboutWindow::kSplashMilliseconds + 100);
+  bool heldUp = false;
+  QTimer::singleShot(5000, &aboutWindow, [&] {
+    heldUp = true;
+    // A hidden dialog's done() would not end the loop that holds the test.
+    aboutWindow.show();
+    aboutWindow.done(QDialog::Rejected);
+  });
+  aboutWindow.ShowSplash();
+  EXPECT_FALSE(heldUp);
+  EXPECT_FALSE(aboutWindow.isVisible());
+}
+
 TEST(AboutWindow, EscapeClosesTheSplashAtOnceAndItsTimerCannotCloseTheAboutDialogLater) {
   AboutWindow aboutWindow;
   QTimer::singleShot(10, &aboutWindow, [&] { QTest::keyClick(&aboutWindow, Qt::Key_Escape); });
