@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -198,6 +199,76 @@ TEST_F(Installed, DesktopValidatorsAcceptTheInstalledFiles) {
     EXPECT_EQ(run.exitCode, 0) << v.program << ":\n" << run.output.toStdString();
   }
   if (ran == 0) GTEST_SKIP() << "neither desktop-file-validate (desktop-file-utils) nor appstreamcli (appstream)";
+}
+
+// The bytes gzip -dc makes of `path`; empty when it fails.
+QByteArray Gunzip(const QString& path) {
+  QProcess gzip;
+  gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), path});
+  if (!gzip.waitForFinished(60000) || gzip.exitStatus() != QProcess::NormalExit || gzip.exitCode() != 0) return {};
+  return gzip.readAllStandardOutput();
+}
+
+TEST_F(Installed, CopyrightChangelogAndManualPagesAreWhereDebianLooks) {
+  EXPECT_EQ(Bytes(Usr(QStringLiteral("share/doc/telvaro/copyright"))),
+            Bytes(kSourceDir + QStringLiteral("/packaging/copyright")));
+
+  struct Compressed {
+    const char* installed;
+    const char* source;
+    bool guiOnly;
+  };
+  const Compressed compressed[] = {
+      {"share/doc/telvaro/changelog.Debian.gz", "packaging/changelog", false},
+      {"share/man/man1/telvaro-run.1.gz", "packaging/man/telvaro-run.1", false},
+      {"share/man/man1/telvaro.1.gz", "packaging/man/telvaro.1", true},
+  };
+  for (const Compressed& c : compressed) {
+    const QString path = Usr(QLatin1StringView(c.installed));
+    if (c.guiOnly && !TELVARO_GUI_BUILT) {
+      EXPECT_FALSE(QFile::exists(path)) << c.installed;
+      continue;
+    }
+    const QByteArray bytes = Bytes(path);
+    ASSERT_GE(bytes.size(), 10) << c.installed;
+    // gzip -9n: no file name (flag 8), no time stamp, maximum compression
+    // (extra flags 2), so that every build makes the same bytes.
+    EXPECT_EQ(bytes.first(3), QByteArray("\x1f\x8b\x08")) << c.installed;
+    EXPECT_EQ(bytes[3] & 0x08, 0) << c.installed;
+    EXPECT_EQ(bytes.sliced(4, 4), QByteArray(4, '\0')) << c.installed;
+    EXPECT_EQ(bytes[8], 2) << c.installed;
+    EXPECT_EQ(Gunzip(path), Bytes(kSourceDir + QLatin1Char('/') + QLatin1StringView(c.source))) << c.installed;
+  }
+}
+
+// The options a manual page describes: the first word of each tagged
+// paragraph (.TP) that is an option.
+QStringList DescribedOptions(const QByteArray& page) {
+  QStringList options;
+  const QStringList lines = QString::fromUtf8(page).split(QLatin1Char('\n'));
+  static const QRegularExpression option(QStringLiteral("^\\.BI? (--[a-z-]+)"));
+  for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i] != QLatin1StringView(".TP")) continue;
+    QString tag = lines[i + 1];
+    tag.replace(QLatin1StringView("\\-"), QLatin1StringView("-"));
+    const QRegularExpressionMatch m = option.match(tag);
+    if (m.hasMatch()) options << m.captured(1);
+  }
+  options.sort();
+  return options;
+}
+
+TEST_F(Installed, TheRunnersManualPageDescribesEveryOptionOfItsUsage) {
+  const ProcessResult usage = RunProgram(Usr(QStringLiteral("bin/telvaro-run")), {});
+  ASSERT_EQ(usage.exitCode, 2) << usage.output.toStdString();
+  QStringList used;
+  static const QRegularExpression option(QStringLiteral("--[a-z-]+"));
+  for (const QRegularExpressionMatch& m : option.globalMatch(usage.output)) used << m.captured();
+  used.removeDuplicates();
+  used.sort();
+  ASSERT_FALSE(used.isEmpty()) << usage.output.toStdString();
+  EXPECT_EQ(DescribedOptions(Gunzip(Usr(QStringLiteral("share/man/man1/telvaro-run.1.gz")))), used)
+      << "usage:\n" << usage.output.toStdString();
 }
 
 }  // namespace
