@@ -296,7 +296,9 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
 Interpreter::Interpreter(Turtle& turtle, EngineHost& host) : turtle_(turtle), host_(host) {}
 Interpreter::~Interpreter() = default;
 
-void Interpreter::Start(const QStringList& codeLines) {
+void Interpreter::Start(const QStringList& codeLines) { Start(BuildProgramText(codeLines)); }
+
+void Interpreter::Start(ProgramText program) {
   variables_.Clear();
   state_.failed = false;
   state_.halted = false;
@@ -304,7 +306,7 @@ void Interpreter::Start(const QStringList& codeLines) {
   state_.lastStatement.reset();
   // The machine of an earlier run reads the old text: it goes first.
   machine_.reset();
-  program_ = BuildProgramText(codeLines);
+  program_ = std::move(program);
   machine_ = std::make_unique<Machine>(program_, turtle_, host_, variables_, state_);
 }
 

@@ -48,6 +48,8 @@ class Interpreter {
   // Empties the variables, clears Failed and Halted and builds the program
   // text from the code lines. The caller clears the message section.
   void Start(const QStringList& codeLines);
+  // The same with the program text already built (BuildProgramTextOfFile).
+  void Start(ProgramText program);
   // Executes the next statement. Returns false when the run has ended (the
   // text is used up, or Stop or an error unwound it); Halted is then true.
   bool Step();

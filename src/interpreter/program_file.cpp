@@ -83,9 +83,12 @@ std::optional<QString> ReadProgramText(const QString& path, QString* error) {
 }
 
 bool ReadProgramFile(const QString& path, QString* text, QString* error) {
-  const std::optional<QString> decoded = ReadProgramText(path, error);
+  std::optional<QString> decoded = ReadProgramText(path, error);
   if (!decoded) return false;
-  *text = SplitProgramLines(*decoded).join(QLatin1Char('\n'));
+  // CR LF, then a lone CR: one "\n" for every line break, in place.
+  *text = std::move(*decoded);
+  text->replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text->replace(u'\r', u'\n');
   return true;
 }
 

@@ -51,27 +51,32 @@ QString NormalizeLine(const QString& line) {
   return out;
 }
 
-ProgramText BuildProgramText(const QStringList& codeLines) {
+template <class NextLine>
+ProgramText ProgramText::Build(LineIndex lines, qsizetype brackets, NextLine nextLine) {
   ProgramText program;
-  qsizetype length = 0;
-  for (const QString& line : codeLines) length += line.size() + 1;
-  program.text_.reserve(length + 16);
-  program.lines_ = LineIndex::OfLines(codeLines);
+  program.lines_ = std::move(lines);
+  const int lineCount = program.lines_.LineCount();
+  if (lineCount == 0) return program;
+  // Building only deletes characters, besides the blank put before each
+  // line and each "[": this is room enough, allocated once.
+  program.text_.resize(program.lines_.LineEnd(lineCount - 1) + 1 + brackets);
+  QChar* const begin = program.text_.data();
+  QChar* out = begin;
 
   // A new run starts wherever the next character is not the one after the
   // previous character's code position.
   int nextSource = -2;
-  const auto put = [&program, &nextSource](QChar c, int source) {
-    if (source != nextSource) program.runs_.push_back({int(program.text_.size()), source});
+  const auto put = [&](QChar c, int source) {
+    if (source != nextSource) program.runs_.push_back({int(out - begin), source});
     nextSource = source == ProgramText::kInserted ? source : source + 1;
-    program.text_.append(c);
+    *out++ = c;
   };
-  for (int index = 0; index < codeLines.size(); ++index) {
-    const QString& line = codeLines[index];
+  for (int index = 0; index < lineCount; ++index) {
+    const QStringView line = nextLine(program.lines_, index);
     const int lineStart = int(program.lines_.LineStart(index));
     // The blank before a line stands for the line break before it.
     put(u' ', index == 0 ? ProgramText::kInserted : lineStart - 1);
-    const QChar* chars = line.constData();
+    const QChar* chars = line.data();
     const auto putStretch = [&](qsizetype from, qsizetype to) {
       for (qsizetype i = from; i < to; ++i) {
         const int source = lineStart + int(i);
@@ -86,12 +91,34 @@ ProgramText BuildProgramText(const QStringList& codeLines) {
         }
       }
     };
-    if (line.contains(u'"'))
+    if (std::find(line.begin(), line.end(), u'"') != line.end())
       putStretch(0, line.size());
     else
       ForEachKeptStretch(line, putStretch);
   }
+  program.text_.truncate(out - begin);
   return program;
+}
+
+ProgramText BuildProgramText(const QStringList& codeLines) {
+  qsizetype brackets = 0;
+  for (const QString& line : codeLines) brackets += line.count(u'[');
+  return ProgramText::Build(LineIndex::OfLines(codeLines), brackets,
+                            [&codeLines](const LineIndex&, int index) { return QStringView(codeLines[index]); });
+}
+
+ProgramText BuildProgramTextOfFile(QStringView fileText) {
+  qsizetype from = 0;  // where the next line starts in the file's text
+  const auto nextLine = [fileText, &from](const LineIndex& lines, int index) {
+    const QStringView line = fileText.sliced(from, lines.LineEnd(index) - lines.LineStart(index));
+    from += line.size();
+    if (from < fileText.size()) {
+      const bool crLf = fileText[from] == u'\r' && from + 1 < fileText.size() && fileText[from + 1] == u'\n';
+      from += crLf ? 2 : 1;
+    }
+    return line;
+  };
+  return ProgramText::Build(LineIndex::OfLinesIn(fileText), fileText.count(u'['), nextLine);
 }
 
 std::vector<ProgramText::Run>::const_iterator ProgramText::RunAt(int position) const {

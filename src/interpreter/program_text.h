@@ -45,6 +45,13 @@ class ProgramText {
 
  private:
   friend ProgramText BuildProgramText(const QStringList& codeLines);
+  friend ProgramText BuildProgramTextOfFile(QStringView fileText);
+
+  // The text of the lines that `nextLine(lines, index)` hands over, asked
+  // for each line in order; `lines` lays them end to end and they hold
+  // `brackets` "[" in all.
+  template <class NextLine>
+  static ProgramText Build(LineIndex lines, qsizetype brackets, NextLine nextLine);
 
   // Positions of the code are positions in the lines laid end to end, one
   // place for the line break between each two (lines_). A text character
@@ -68,6 +75,10 @@ class ProgramText {
 // are normalised, each line is preceded by one blank, CR LF pairs become
 // blanks and every "[" gets a blank in front of it.
 ProgramText BuildProgramText(const QStringList& codeLines);
+// The same for the text of a whole program file, its lines split as
+// SplitProgramLines splits them, without a string per line: what keeps the
+// run of a long file within a few times its size.
+ProgramText BuildProgramTextOfFile(QStringView fileText);
 // Removes blanks before ")+-*/^" and after "()+-*/^", except around a first
 // character of the line.
 QString NormalizeLine(const QString& line);

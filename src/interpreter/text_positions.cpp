@@ -4,32 +4,56 @@
 
 namespace telvaro {
 
-LineIndex LineIndex::OfText(QStringView text) {
-  LineIndex index;
-  qsizetype start = 0;
+LineIndex LineIndex::Split(QStringView text, bool keepBreaks) {
   const qsizetype n = text.size();
+  // Counted first, so that the index of a long file is allocated once, at
+  // its size.
+  qsizetype breaks = 0;
+  bool anyCrLf = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (c == u'\n') {
+      ++breaks;
+    } else if (c == u'\r') {
+      if (i + 1 < n && text[i + 1] == u'\n') {
+        anyCrLf = true;
+        ++i;
+      }
+      ++breaks;
+    }
+  }
+  LineIndex index;
+  index.starts_.reserve(std::size_t(breaks) + 1);
+  if (keepBreaks && anyCrLf) index.crLf_.reserve(std::size_t(breaks));
+  qint32 start = 0;    // of the current line in the index
+  qsizetype from = 0;  // of the current line in `text`
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = text[i];
     if (c != u'\r' && c != u'\n') continue;
+    const bool crLf = c == u'\r' && i + 1 < n && text[i + 1] == u'\n';
     index.starts_.push_back(start);
-    index.ends_.push_back(i);
-    if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-    start = i + 1;
+    if (keepBreaks && anyCrLf) index.crLf_.push_back(crLf);
+    start += qint32(i - from) + (keepBreaks && crLf ? 2 : 1);
+    if (crLf) ++i;
+    from = i + 1;
   }
   index.starts_.push_back(start);
-  index.ends_.push_back(n);
+  index.lastEnd_ = start + qint32(n - from);
   return index;
 }
+
+LineIndex LineIndex::OfText(QStringView text) { return Split(text, true); }
+
+LineIndex LineIndex::OfLinesIn(QStringView text) { return Split(text, false); }
 
 LineIndex LineIndex::OfLines(const QStringList& lines) {
   LineIndex index;
   index.starts_.reserve(std::size_t(lines.size()));
-  index.ends_.reserve(std::size_t(lines.size()));
-  qsizetype start = 0;
+  qint32 start = 0;
   for (const QString& line : lines) {
     index.starts_.push_back(start);
-    index.ends_.push_back(start + line.size());
-    start += line.size() + 1;
+    index.lastEnd_ = start + qint32(line.size());
+    start = index.lastEnd_ + 1;
   }
   return index;
 }
@@ -37,9 +61,9 @@ LineIndex LineIndex::OfLines(const QStringList& lines) {
 std::optional<SourcePoint> LineIndex::PointAt(qsizetype position) const {
   const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
   if (after == starts_.begin()) return std::nullopt;
-  const std::size_t line = std::size_t(after - starts_.begin()) - 1;
-  if (position >= ends_[line]) return std::nullopt;
-  return SourcePoint{int(line), int(position - starts_[line])};
+  const int line = int(after - starts_.begin()) - 1;
+  if (position >= LineEnd(line)) return std::nullopt;
+  return SourcePoint{line, int(position - LineStart(line))};
 }
 
 QString CodeSectionText(QString rawDocumentText) {

@@ -30,7 +30,9 @@ struct SourcePoint {
 inline quint64 PositionKey(TextRange range) { return (quint64(quint32(range.begin)) << 32) | quint32(range.end); }
 
 // Where each line of a text starts and where its characters end, to go from
-// a position of the text to a line and column and back.
+// a position of the text to a line and column and back. Positions are those
+// of a program text (below 2^31 characters); four bytes and a bit per line
+// keep the index of a file of empty lines within a few times its size.
 class LineIndex {
  public:
   // The lines of `text` as a program file splits into lines: CR LF, a lone
@@ -39,19 +41,33 @@ class LineIndex {
   // `lines` laid end to end with one character between each two, the
   // place of the line break that would join them.
   static LineIndex OfLines(const QStringList& lines);
+  // The lines of `text`, split as OfText splits them, laid end to end as
+  // OfLines lays them: OfLines(SplitProgramLines(text)) without a string
+  // per line.
+  static LineIndex OfLinesIn(QStringView text);
 
   int LineCount() const { return int(starts_.size()); }
   qsizetype LineStart(int line) const { return starts_[std::size_t(line)]; }
   // Where the line's characters end and its line break, if any, begins.
-  qsizetype LineEnd(int line) const { return ends_[std::size_t(line)]; }
+  qsizetype LineEnd(int line) const {
+    const std::size_t next = std::size_t(line) + 1;
+    if (next == starts_.size()) return lastEnd_;
+    return starts_[next] - (!crLf_.empty() && crLf_[std::size_t(line)] ? 2 : 1);
+  }
   qsizetype PositionOf(SourcePoint point) const { return LineStart(point.line) + point.column; }
   // The line and column of the character at `position`; nothing for a
   // character of a line break and for a position outside the lines.
   std::optional<SourcePoint> PointAt(qsizetype position) const;
 
  private:
-  std::vector<qsizetype> starts_;
-  std::vector<qsizetype> ends_;
+  // The lines of `text` end to end, each break kept as it is written
+  // (`keepBreaks`) or taking one place.
+  static LineIndex Split(QStringView text, bool keepBreaks);
+
+  std::vector<qint32> starts_;
+  // Whether the break after each line is CR LF; empty when none is.
+  std::vector<bool> crLf_;
+  qint32 lastEnd_ = 0;
 };
 
 // The code section's text from the raw text of its document, where blocks

@@ -67,8 +67,7 @@ QString UpperCase(QStringView text, Language language) {
 
 }  // namespace
 
-std::vector<CommandWord> FindCommandWords(const QStringList& codeLines) {
-  const ProgramText program = BuildProgramText(codeLines);
+std::vector<CommandWord> FindCommandWords(const ProgramText& program) {
   std::vector<CommandWord> words;
   for (const auto& [range, command] : CommandWordScan(program.Text()).Scan()) {
     // A command word holds letters only, so normalisation deleted nothing
@@ -80,10 +79,14 @@ std::vector<CommandWord> FindCommandWords(const QStringList& codeLines) {
   return words;
 }
 
+std::vector<CommandWord> FindCommandWords(const QStringList& codeLines) {
+  return FindCommandWords(BuildProgramText(codeLines));
+}
+
 std::vector<PlacedCommandWord> FindCommandWordsInText(const QString& text) {
   const LineIndex index = LineIndex::OfText(text);
   std::vector<PlacedCommandWord> placed;
-  for (const CommandWord& word : FindCommandWords(SplitProgramLines(text)))
+  for (const CommandWord& word : FindCommandWords(BuildProgramTextOfFile(text)))
     placed.push_back({index.PositionOf({word.line, word.column}), word.length, word.command});
   return placed;
 }

@@ -8,6 +8,7 @@
 
 #include "interpreter/keywords.h"
 #include "interpreter/language.h"
+#include "interpreter/program_text.h"
 #include "interpreter/text_positions.h"
 
 namespace telvaro {
@@ -32,6 +33,8 @@ struct CommandWord {
 // an assignment's name, and an else that follows no if's block are no
 // command words.
 std::vector<CommandWord> FindCommandWords(const QStringList& codeLines);
+// The same in a program text already built.
+std::vector<CommandWord> FindCommandWords(const ProgramText& program);
 
 // A command word of a whole program text: where it stands in the text.
 struct PlacedCommandWord {

@@ -66,51 +66,47 @@ void PrintUtf8(QStringView text) {
   std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
 }
 
-// Where each line holds a surrogate pair: the positions of the pairs' second
+// Where the text holds surrogate pairs: the positions of the pairs' second
 // halves, in order. A column in characters is then the column in UTF-16 code
-// units less the pairs before it, found by a binary search, so a trace costs
-// the same per statement on a line of any length.
+// units less the pairs before it on its line, found by a binary search, so a
+// trace costs the same per statement on a line of any length.
 class CharacterColumns {
  public:
-  explicit CharacterColumns(const QStringList& lines) {
-    pairEnds_.resize(std::size_t(lines.size()));
-    for (qsizetype l = 0; l < lines.size(); ++l) {
-      const QString& text = lines[l];
-      for (qsizetype i = 1; i < text.size(); ++i)
-        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) pairEnds_[std::size_t(l)].push_back(i);
-    }
+  explicit CharacterColumns(QStringView text) {
+    for (qsizetype i = 1; i < text.size(); ++i)
+      if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) pairEnds_.push_back(i);
   }
-  qsizetype Column(int line, qsizetype codeUnits) const {
-    const std::vector<qsizetype>& ends = pairEnds_[std::size_t(line)];
-    return codeUnits - (std::lower_bound(ends.begin(), ends.end(), codeUnits) - ends.begin());
+  // A line break is no surrogate, so the pairs from the line's start are
+  // the line's own.
+  qsizetype Column(qsizetype lineStart, qsizetype codeUnits) const {
+    return codeUnits - (std::lower_bound(pairEnds_.begin(), pairEnds_.end(), lineStart + codeUnits) -
+                        std::lower_bound(pairEnds_.begin(), pairEnds_.end(), lineStart));
   }
 
  private:
-  std::vector<std::vector<qsizetype>> pairEnds_;
+  std::vector<qsizetype> pairEnds_;
 };
 
 class RunnerHost : public EngineHost {
  public:
   RunnerHost(Language language, bool noWait, MusicPort& music) : language_(language), noWait_(noWait), music_(music) {}
   // Before each statement, "LINE:COLUMN WORD": where its first word stands
-  // in `codeLines`, counted from 1 in characters, and the word as written.
-  void TraceStatements(const QStringList* codeLines) {
-    traceLines_ = codeLines;
-    columns_.emplace(*codeLines);
-  }
+  // in the program file's text `code`, counted from 1 in characters, and the
+  // word as written.
+  void TraceStatements(const QString& code) { trace_.emplace(code); }
   void AddReport(const Report& report) override {
     PrintUtf8(MessageLine(report));
     std::fputc('\n', stdout);
   }
   void StatementStarting(const StatementStart& statement) override {
-    if (!traceLines_) return;
+    if (!trace_) return;
     const std::vector<SourceRange> word = statement.program.SourceRanges(statement.word);
     if (word.empty()) return;
-    const QString& line = (*traceLines_)[word[0].line];
+    const qsizetype lineStart = trace_->lines.LineStart(word[0].line);
     const QByteArray place = QByteArray::number(word[0].line + 1) + ':' +
-                             QByteArray::number(columns_->Column(word[0].line, word[0].columnBegin) + 1) + ' ';
+                             QByteArray::number(trace_->columns.Column(lineStart, word[0].columnBegin) + 1) + ' ';
     std::fwrite(place.constData(), 1, size_t(place.size()), stdout);
-    PrintUtf8(QStringView(line).sliced(word[0].columnBegin, word[0].columnEnd - word[0].columnBegin));
+    PrintUtf8(QStringView(trace_->code).sliced(lineStart + word[0].columnBegin, word[0].columnEnd - word[0].columnBegin));
     std::fputc('\n', stdout);
   }
   Language UiLanguage() const override { return language_; }
@@ -123,8 +119,13 @@ class RunnerHost : public EngineHost {
   Language language_;
   bool noWait_;
   MusicPort& music_;
-  const QStringList* traceLines_ = nullptr;
-  std::optional<CharacterColumns> columns_;
+  struct Trace {
+    explicit Trace(const QString& text) : code(text), lines(LineIndex::OfText(text)), columns(text) {}
+    QString code;
+    LineIndex lines;
+    CharacterColumns columns;
+  };
+  std::optional<Trace> trace_;
 };
 
 [[noreturn]] void Fail(const QString& reason) {
@@ -235,7 +236,7 @@ int main(int argc, char** argv) {
   const Options options = ParseArguments(QCoreApplication::arguments());
 
   QString readError;
-  const std::optional<QString> text = ReadProgramText(options.programPath, &readError);
+  std::optional<QString> text = ReadProgramText(options.programPath, &readError);
   if (!text) Fail(QStringLiteral("%1: %2").arg(options.programPath, readError));
   if (options.translateTo) {
     // The command words in the target's spelling, everything else as it was.
@@ -243,7 +244,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return 0;
   }
-  QStringList lines = SplitProgramLines(*text);
 
   Turtle turtle;
   turtle.SetPanelSize(options.panel);
@@ -252,11 +252,9 @@ int main(int argc, char** argv) {
   RunnerHost host(options.language, options.noWait, music);
   Interpreter interpreter(turtle, host);
   interpreter.SetStatementLimit(options.maxStatements);
-  interpreter.Start(lines);
-  if (options.trace)
-    host.TraceStatements(&lines);
-  else
-    lines.clear();  // the run keeps its own text
+  interpreter.Start(BuildProgramTextOfFile(*text));
+  if (options.trace) host.TraceStatements(*text);
+  text.reset();  // the run keeps its own text
   while (interpreter.Step()) {
   }
 

@@ -104,6 +104,33 @@ TEST(ProgramText, RangesCoverTheTypedCodeLineByLine) {
   EXPECT_EQ(program.SourceRanges({-4, 100}), (std::vector<SourceRange>{{0, 0, 9}}));
 }
 
+// A file's text built as one: the same text, the same way back to every
+// character and the same ranges as its lines built one by one, whatever
+// breaks the lines.
+TEST(ProgramText, BuiltFromAFileAsFromItsLines) {
+  const char* const files[] = {
+      "",
+      "\n",
+      "\r\n\r\n",
+      "\n\r\r\n\r",
+      "forward 10 + 5\r\nx = ( 3 * 4 )\r\n\r\n   \r\n  -  5 ) ( 2",
+      "repeat 2 [forward 1[right 2]]\rwrite \"a[b]\" + 1\n\t[x\n",
+      "irəli 10 \"𝄞 [ə]\" вперед ( 0 - 1 )\r\nyaz \"𝄞\" sağa 5\r",
+      "pendown\n\n\nforward 1\r\n\r\n[\r[\n",
+  };
+  for (const char* raw : files) {
+    const QString file = QString::fromUtf8(raw);
+    const ProgramText whole = BuildProgramTextOfFile(file);
+    const ProgramText byLines = BuildProgramText(SplitProgramLines(file));
+    ASSERT_EQ(whole.Text(), byLines.Text()) << raw;
+    const int size = int(whole.Text().size());
+    for (int p = -1; p <= size; ++p) EXPECT_EQ(whole.SourceOf(p), byLines.SourceOf(p)) << raw << " at " << p;
+    for (int begin = 0; begin < size; ++begin)
+      for (int end = begin + 1; end <= size; end += 3)
+        EXPECT_EQ(whole.SourceRanges({begin, end}), byLines.SourceRanges({begin, end})) << raw << " " << begin << "-" << end;
+  }
+}
+
 TEST(FindCommand, AnySpellingAnyCase) {
   using enum Command;
   const std::pair<const char*, Command> rows[] = {

@@ -65,6 +65,22 @@ TEST(LineIndex, LaysLinesEndToEndWithOnePlaceForEachBreak) {
   EXPECT_FALSE(none.PointAt(0));
 }
 
+TEST(LineIndex, LaysTheLinesOfATextEndToEndAsTheLinesThemselves) {
+  const char* const texts[] = {"", "abc", "a\r\nb", "a\rb\nc", "a\n", "\n\r", "\r\r\n\n", "ab\r\n\r\ncd\r"};
+  for (const char* raw : texts) {
+    const QString text = QString::fromLatin1(raw);
+    QStringList lines;
+    const LineIndex ofText = LineIndex::OfText(text);
+    for (int line = 0; line < ofText.LineCount(); ++line)
+      lines.append(text.mid(ofText.LineStart(line), ofText.LineEnd(line) - ofText.LineStart(line)));
+    const LineIndex endToEnd = LineIndex::OfLinesIn(text);
+    EXPECT_EQ(LineSpans(endToEnd), LineSpans(LineIndex::OfLines(lines))) << raw;
+    const qsizetype laidLength = lines.join(u' ').size();
+    for (qsizetype p = -1; p <= laidLength; ++p)
+      EXPECT_EQ(endToEnd.PointAt(p), LineIndex::OfLines(lines).PointAt(p)) << raw << " at " << p;
+  }
+}
+
 TEST(ApplyEdits, KeepsTheTextBetweenEditsAndLeavesOutOverlaps) {
   struct Row {
     const char* text;
