@@ -12,3 +12,7 @@ target_compile_definitions(help_bench PRIVATE TELVARO_HELP_DIR="${PROJECT_SOURCE
 # Watched runs: pacing, Stop during a glide, frames with a long program.
 add_executable(pacing_bench ${CMAKE_CURRENT_LIST_DIR}/pacing_bench.cpp)
 target_link_libraries(pacing_bench PRIVATE telvaro_shell Qt6::Test)
+
+# The largest program file the window opens, opened and run (big_files.sh).
+add_executable(open_bench ${CMAKE_CURRENT_LIST_DIR}/open_bench.cpp)
+target_link_libraries(open_bench PRIVATE telvaro_shell Qt6::Test)

@@ -76,14 +76,14 @@ QByteArray EncodeProgramFile(const QString& text) {
   return out;
 }
 
-std::optional<QString> ReadProgramText(const QString& path, QString* error) {
-  const std::optional<QByteArray> bytes = ReadRegularFile(path, error);
+std::optional<QString> ReadProgramText(const QString& path, QString* error, qint64 maxBytes) {
+  const std::optional<QByteArray> bytes = ReadRegularFile(path, error, maxBytes);
   if (!bytes) return std::nullopt;
   return DecodeProgramFile(*bytes);
 }
 
-bool ReadProgramFile(const QString& path, QString* text, QString* error) {
-  std::optional<QString> decoded = ReadProgramText(path, error);
+bool ReadProgramFile(const QString& path, QString* text, QString* error, qint64 maxBytes) {
+  std::optional<QString> decoded = ReadProgramText(path, error, maxBytes);
   if (!decoded) return false;
   // CR LF, then a lone CR: one "\n" for every line break, in place.
   *text = std::move(*decoded);

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "files/checked_file.h"
+
 namespace telvaro {
 
 // Decodes the bytes of a program file. A byte-order mark selects the
@@ -21,12 +23,14 @@ QStringList SplitProgramLines(const QString& text);
 // line break written as CR LF; nothing is added.
 QByteArray EncodeProgramFile(const QString& text);
 
-// Reads a program file and decodes it; its line breaks stay as written.
-// Returns nullopt with the system's reason in `error`.
-std::optional<QString> ReadProgramText(const QString& path, QString* error);
-// Reads a program file as the code section holds it: decoded, every line
-// break "\n". Returns false with the system's reason in `error`.
-bool ReadProgramFile(const QString& path, QString* text, QString* error);
+// Reads a program file of at most `maxBytes` and decodes it; its line
+// breaks stay as written. Returns nullopt with the system's reason in
+// `error`.
+std::optional<QString> ReadProgramText(const QString& path, QString* error, qint64 maxBytes = kMaxReadBytes);
+// Reads a program file of at most `maxBytes` as the code section holds it:
+// decoded, every line break "\n". Returns false with the system's reason in
+// `error`.
+bool ReadProgramFile(const QString& path, QString* text, QString* error, qint64 maxBytes = kMaxReadBytes);
 // Writes `text` as a program file. The bytes go to a temporary file in the
 // same folder, which replaces `path` only when every byte is written: a full
 // disk or a crash leaves the old file as it was. Returns false with the

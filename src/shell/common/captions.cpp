@@ -65,6 +65,10 @@ constexpr Translated kCannotWrite{{"\"%1\" faylını yazmaq mümkün olmadı: %2
                                    "Cannot write the file \"%1\": %2"}};
 constexpr Translated kCannotRead{{"\"%1\" faylını oxumaq mümkün olmadı: %2", "Не удалось прочитать файл \"%1\": %2",
                                   "Cannot read the file \"%1\": %2"}};
+constexpr Translated kProgramTooLarge{
+    {"\"%1\" faylı açılmadı: proqram faylı %2 KB-dan böyük ola bilməz.",
+     "Файл \"%1\" не открыт: файл программы может быть не больше %2 КБ.",
+     "The file \"%1\" was not opened: a program file can be at most %2 KB."}};
 constexpr Translated kNoPrinter{{"Printer quraşdırılmayıb.", "Принтер не установлен.", "No printer is installed."}};
 constexpr Translated kPrintFailed{{"Çap etmək mümkün olmadı.", "Не удалось напечатать.", "Printing failed."}};
 
@@ -100,6 +104,7 @@ const Translated& YesCaption() { return kYes; }
 const Translated& NoCaption() { return kNo; }
 const Translated& CannotWriteFileError() { return kCannotWrite; }
 const Translated& CannotReadFileError() { return kCannotRead; }
+const Translated& ProgramTooLargeError() { return kProgramTooLarge; }
 const Translated& NoPrinterError() { return kNoPrinter; }
 const Translated& PrintFailedError() { return kPrintFailed; }
 

@@ -45,6 +45,7 @@ const Translated& NoCaption();
 // Error boxes. Each takes the file name or reason through QString::arg.
 const Translated& CannotWriteFileError();  // %1 file, %2 reason
 const Translated& CannotReadFileError();   // %1 file, %2 reason
+const Translated& ProgramTooLargeError();  // %1 file, %2 the most kilobytes the window opens
 const Translated& NoPrinterError();
 const Translated& PrintFailedError();
 

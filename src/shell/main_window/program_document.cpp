@@ -149,11 +149,17 @@ void ProgramDocument::OpenFile(const QString& path) {
 }
 
 void ProgramDocument::Load(const QString& path) {
+  // Refused before reading, as is a file that cannot be read: the canvas,
+  // the program and its name stay as they were.
+  if (QFileInfo(path).size() > kMaxWindowProgramBytes) {
+    dialogs_.Error(&window_, ProgramTooLargeError().In(language_).arg(path, QString::number(kMaxWindowProgramBytes / 1024)));
+    return;
+  }
   QString text;
   QString error;
   // Read before anything changes, so a file that cannot be read leaves the
   // canvas, the program and its name as they were.
-  if (!ReadProgramFile(path, &text, &error)) {
+  if (!ReadProgramFile(path, &text, &error, kMaxWindowProgramBytes)) {
     dialogs_.Error(&window_, CannotReadFileError().In(language_).arg(path, error));
     return;
   }

@@ -16,6 +16,13 @@ namespace telvaro {
 class DialogProvider;
 class RecoveryWriter;
 
+// The largest program file the window opens. The code section keeps a text
+// block of some hundred bytes for every line, so a file of empty lines costs
+// hundreds of times its size: at this size the worst file still opens in a
+// few seconds and some hundred megabytes. A pupil's programs are a few
+// kilobytes; telvaro-run runs files up to the largest any reader accepts.
+inline constexpr qint64 kMaxWindowProgramBytes = 256 * 1024;
+
 // What the save step leaves to its caller.
 enum class SaveOutcome {
   Proceed,    // saved, nothing to save, or the user declined to save

@@ -9,6 +9,7 @@
 
 #include <csignal>
 
+#include "shell/common/captions.h"
 #include "shell/shell_fixture.h"
 #include "support/small_disk.h"
 #include "turtle/turtle.h"
@@ -257,6 +258,41 @@ TEST_F(FilesTest, OpenResetsTheCanvasAndAnUnreadableFileChangesNothing) {
   Trigger("openAction");
   EXPECT_TRUE(CanvasIsWhite(form->turtle()));
   EXPECT_EQ(Code(), QStringLiteral("home"));
+}
+
+TEST_F(FilesTest, AFileLargerThanTheWindowOpensIsRefusedUnreadAndChangesNothing) {
+  Run(QStringLiteral("pendown forward 80"));
+  dialogs.saveAnswers = {Path(QStringLiteral("kept.tlv"))};
+  Trigger("saveAction");
+  QString title;
+  QObject::connect(&form->document(), &ProgramDocument::TitleChanged, [&title](const QString& t) { title = t; });
+
+  const QString large = Path(QStringLiteral("large.tlv"));
+  WriteBytes(large, QByteArray(kMaxWindowProgramBytes + 1, '\n'));
+  for (const LanguageRow& row : kLanguageTable) {
+    form->useLanguage(row.language);
+    dialogs.errors.clear();
+    dialogs.openAnswers = {large};
+    Trigger("openAction");
+    ASSERT_EQ(dialogs.errors.size(), 1) << row.code;
+    EXPECT_EQ(dialogs.errors[0], ProgramTooLargeError().In(row.language).arg(large, QStringLiteral("256"))) << row.code;
+    EXPECT_EQ(Code(), QStringLiteral("pendown forward 80"));
+    EXPECT_EQ(form->document().FileName(), Path(QStringLiteral("kept.tlv")));
+    EXPECT_TRUE(form->document().Saved());
+    EXPECT_FALSE(CanvasIsWhite(form->turtle()));
+    EXPECT_TRUE(title.isEmpty());
+  }
+
+  // A file of the largest size opens, whole.
+  QByteArray program = QByteArray("forward 1\n").repeated(kMaxWindowProgramBytes / 10);
+  program.append(kMaxWindowProgramBytes - program.size(), ' ');
+  WriteBytes(large, program);
+  dialogs.errors.clear();
+  dialogs.openAnswers = {large};
+  Trigger("openAction");
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  EXPECT_EQ(Code(), QString::fromLatin1(program));
+  EXPECT_EQ(form->document().FileName(), large);
 }
 
 TEST_F(FilesTest, AFailedWriteIsReportedAndStopsTheCommand) {
