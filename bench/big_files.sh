@@ -35,7 +35,6 @@ echo
 echo "window (offscreen), the largest file it opens:"
 "$build/bench/open_bench" --write "$work" 2>/dev/null
 for f in lines statements; do
-  out=$( { /usr/bin/time -f '%M' "$build/bench/open_bench" "$work/$f.tlv" 2>"$work/err" >"$work/out"; } 2>&1 | tail -1)
-  cat "$work/out"
-  echo "  whole process: max RSS $(awk "BEGIN{print $out/1024}") MB"
+  /usr/bin/time -f '%M' -o "$work/rss" "$build/bench/open_bench" "$work/$f.tlv" 2>/dev/null
+  echo "  whole process: max RSS $(awk "BEGIN{print $(tail -1 "$work/rss")/1024}") MB"
 done
