@@ -3,7 +3,6 @@
 #include <QHash>
 
 namespace telvaro {
-namespace {
 
 using enum Command;
 using enum Argument;
@@ -36,6 +35,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommandTable{{
     {kWait, {{"gözlə", "жди", "wait"}}, kStatement, {kNumber}},
 }};
 
+namespace {
+
 constexpr bool RowsInCommandOrder() {
   for (std::size_t row = 0; row < kCommandCount; ++row)
     if (kCommandTable[row].command != static_cast<Command>(row + 1)) return false;
@@ -44,16 +45,6 @@ constexpr bool RowsInCommandOrder() {
 static_assert(RowsInCommandOrder(), "row n - 1 of the command table describes command n");
 
 }  // namespace
-
-const std::array<CommandRow, kCommandCount>& CommandTable() { return kCommandTable; }
-
-const CommandRow& RowOf(Command command) { return kCommandTable[static_cast<std::size_t>(command) - 1]; }
-
-bool IsReserved(Command command) {
-  return command != kNotACommand && RowOf(command).use == kReservedStatement;
-}
-
-bool BeginsStatement(Command command) { return command != kNotACommand && RowOf(command).use != kAfterIfBlock; }
 
 QString CommandSpelling(Command command, Language language) { return RowOf(command).spellings.In(language); }
 

@@ -88,14 +88,20 @@ struct CommandRow {
   ArgumentList arguments;
 };
 
-// Row n - 1 describes command n.
-const std::array<CommandRow, kCommandCount>& CommandTable();
+// Row n - 1 describes command n. Defined in keywords.cpp; declared here so
+// that the readers of every statement look their command up inline.
+extern const std::array<CommandRow, kCommandCount> kCommandTable;
+inline const std::array<CommandRow, kCommandCount>& CommandTable() { return kCommandTable; }
 // The row of a command; not for kNotACommand.
-const CommandRow& RowOf(Command command);
+inline const CommandRow& RowOf(Command command) { return kCommandTable[static_cast<std::size_t>(command) - 1]; }
 // No variable may bear one of its spellings as its name.
-bool IsReserved(Command command);
+inline bool IsReserved(Command command) {
+  return command != Command::kNotACommand && RowOf(command).use == WordUse::kReservedStatement;
+}
 // Its word begins a statement; false for else and for kNotACommand.
-bool BeginsStatement(Command command);
+inline bool BeginsStatement(Command command) {
+  return command != Command::kNotACommand && RowOf(command).use != WordUse::kAfterIfBlock;
+}
 
 QString CommandSpelling(Command command, Language language);
 

@@ -174,7 +174,7 @@ class TextReaders {
   // The character after a closing quote is consumed with it. A word with a
   // quote inside is written as a quoted text is, without its first
   // character and a final quote.
-  QString ReadText(Rest& rest) {
+  [[gnu::noinline]] QString ReadText(Rest& rest) {
     Trim(rest);
     int tokenEnd;  // the character after the token, consumed with it
     if (rest.pos < rest.end && chars_[rest.pos] == u'"') {
@@ -204,7 +204,7 @@ class TextReaders {
   // first-coordinate = formula ","
   // The second coordinate of go is a number. Without a comma the formula is
   // empty: reported, 0, and nothing consumed.
-  qint32 ReadFirstCoordinate(Rest& rest) {
+  [[gnu::noinline]] qint32 ReadFirstCoordinate(Rest& rest) {
     Trim(rest);
     const int comma = Within(commas_.NextFrom(rest.pos), rest);
     const auto [from, to] = comma >= 0 ? Trimmed(rest.pos, comma) : std::pair{rest.pos, rest.pos};
@@ -217,7 +217,7 @@ class TextReaders {
 
   // melody-name = { character } ","
   // Empty, and nothing consumed, when the rest holds no comma.
-  std::pair<int, int> ReadMelodyName(Rest& rest) {
+  [[gnu::noinline]] std::pair<int, int> ReadMelodyName(Rest& rest) {
     Trim(rest);
     const int comma = Within(commas_.NextFrom(rest.pos), rest);
     if (comma < 0) return {rest.pos, rest.pos};
@@ -229,7 +229,7 @@ class TextReaders {
 
   // declaration = name up to the next blank
   // The name is consumed whatever it is.
-  std::pair<int, int> ReadName(Rest& rest) {
+  [[gnu::noinline]] std::pair<int, int> ReadName(Rest& rest) {
     Trim(rest);
     const int blank = FirstBlank(rest);
     const auto name = Trimmed(rest.pos, blank);
@@ -293,14 +293,14 @@ class TextReaders {
   }
 
   // condition = condition-left condition-right
-  void ReadCondition(Rest& rest, StatementParts& parts) {
+  [[gnu::noinline]] void ReadCondition(Rest& rest, StatementParts& parts) {
     parts.left = ReadConditionLeft(rest);
     parts.right = ReadConditionRight(rest);
   }
 
   // else-block = [ "else" block ]   the word right after the first block,
   //                                 in any spelling
-  void ReadElseBlock(Rest& rest, StatementParts& parts) {
+  [[gnu::noinline]] void ReadElseBlock(Rest& rest, StatementParts& parts) {
     Trim(rest);
     const int wordEnd = FirstBlank(rest);
     const auto [wordFrom, wordTo] = Trimmed(rest.pos, wordEnd);
@@ -314,9 +314,15 @@ class TextReaders {
   //           | assignment
   // `whole` is the current text from the statement's first word on; that
   // word ends at wordEnd. Leaves in `rest` the text after the statement.
+  // It runs for every statement: the readers of the rarer arguments stay out
+  // of line (gnu::noinline) so that it stays small for the common ones.
   StatementParts ReadStatement(Command command, const Rest& whole, int wordEnd, Rest& rest) {
-    if (!BeginsStatement(command)) return ReadAssignment(whole, rest);
+    // One object returned on every path, so that it is built in place.
     StatementParts parts;
+    if (!BeginsStatement(command)) {
+      ReadAssignment(whole, rest, parts);
+      return parts;
+    }
     rest = Rest{std::min(wordEnd + 1, whole.end), whole.end};
     std::size_t numbers = 0;
     for (const Argument argument : RowOf(command).arguments) {
@@ -338,19 +344,17 @@ class TextReaders {
   // A word that is no command begins an assignment when a "=" follows
   // anywhere in the current text, the name being everything before it;
   // otherwise it is a mistake that ends the current text.
-  StatementParts ReadAssignment(const Rest& whole, Rest& rest) {
-    StatementParts parts;
+  [[gnu::noinline]] void ReadAssignment(const Rest& whole, Rest& rest, StatementParts& parts) {
     const int equalsSign = Within(equals_.NextFrom(whole.pos), whole);
     if (equalsSign < 0) {
       parts.form = StatementParts::Form::kMistake;
       rest = Rest{whole.end, whole.end};
-      return parts;
+      return;
     }
     parts.form = StatementParts::Form::kAssignment;
     parts.name = Trimmed(whole.pos, equalsSign);
     rest = Rest{equalsSign + 1, whole.end};
     parts.numbers[0] = ReadNumber(rest);
-    return parts;
   }
 
   const QString text_;
