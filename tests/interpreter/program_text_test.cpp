@@ -64,8 +64,9 @@ TEST(ProgramText, MapsEveryCharacterBackToTheSameCharacterOfItsLine) {
       const QChar code = lines[source->line][source->column];
       // A CR LF pair became one blank, which stands for the CR.
       EXPECT_TRUE(code == text[p] || (code == u'\r' && text[p] == u' ')) << lines.join(u'|').toStdString() << " at " << p;
-      if (previous)
+      if (previous) {
         EXPECT_TRUE(std::pair(source->line, source->column) > std::pair(previous->line, previous->column)) << p;
+      }
       previous = source;
     }
     // One blank for each line and one before each "[".
