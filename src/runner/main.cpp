@@ -27,7 +27,9 @@ namespace {
 
 using namespace telvaro;
 
-constexpr int kExitFailed = 1;
+// A script tells a clean run from one a teacher has to look at: any message
+// at all, even one that did not end the run (a misspelt word), is 1.
+constexpr int kExitMessages = 1;
 constexpr int kExitUsage = 2;
 
 // The languages' codes in the order of the language table: "az|ru|en",
@@ -46,7 +48,8 @@ QString Usage() {
              "usage: telvaro-run [--lang %1] [--panel WxH] [--canvas OUT.png] [--picture OUT.jpg] "
              "[--turtle OUT.png] [--state] [--no-wait] [--max-statements N] [--music-dir DIR] [--midi-log FILE] "
              "[--trace] PROGRAM.tlv\n"
-             "       telvaro-run --translate %1 PROGRAM.tlv")
+             "       telvaro-run --translate %1 PROGRAM.tlv\n"
+             "       telvaro-run --help")
       .arg(LanguageCodes(QLatin1StringView("|"), QLatin1StringView("|")));
 }
 
@@ -95,6 +98,7 @@ class RunnerHost : public EngineHost {
   // word as written.
   void TraceStatements(const QString& code) { trace_.emplace(code); }
   void AddReport(const Report& report) override {
+    reported_ = true;
     PrintUtf8(MessageLine(report));
     std::fputc('\n', stdout);
   }
@@ -114,10 +118,12 @@ class RunnerHost : public EngineHost {
     if (!noWait_) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
   MusicPort& Music() override { return music_; }
+  bool Reported() const { return reported_; }
 
  private:
   Language language_;
   bool noWait_;
+  bool reported_ = false;
   MusicPort& music_;
   struct Trace {
     explicit Trace(const QString& text) : code(text), lines(LineIndex::OfText(text)), columns(text) {}
@@ -131,6 +137,17 @@ class RunnerHost : public EngineHost {
 [[noreturn]] void Fail(const QString& reason) {
   std::fprintf(stderr, "telvaro-run: %s\n", reason.toLocal8Bit().constData());
   std::exit(kExitUsage);
+}
+
+// --help: the usage and what the exit status tells a script.
+[[noreturn]] void PrintHelp() {
+  PrintUtf8(Usage() + QStringLiteral(
+                          "\n\nexit status:\n"
+                          "  0  the run reported no message\n"
+                          "  1  the run reported a message or failed\n"
+                          "  2  the file cannot be read or written, or the arguments are wrong\n"));
+  std::fflush(stdout);
+  std::exit(0);
 }
 
 Options ParseArguments(const QStringList& args) {
@@ -148,7 +165,9 @@ Options ParseArguments(const QStringList& args) {
   };
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == u"--lang") {
+    if (a == u"--help") {
+      PrintHelp();
+    } else if (a == u"--lang") {
       o.language = language(i);
     } else if (a == u"--translate") {
       o.translateTo = language(i);
@@ -267,5 +286,5 @@ int main(int argc, char** argv) {
     std::printf("%s\n", state.constData());
   }
   std::fflush(stdout);
-  return interpreter.Failed() ? kExitFailed : 0;
+  return interpreter.Failed() || host.Reported() ? kExitMessages : 0;
 }

@@ -48,8 +48,9 @@ TEST(Golden, ProgramsPrintWhatTheyShould) {
     ASSERT_TRUE(runner.waitForFinished(60000)) << g.program.toStdString();
     const QByteArray output = runner.readAllStandardOutput();
     EXPECT_EQ(output.toStdString(), expected.toStdString()) << g.program.toStdString();
-    const bool failed = output.contains("failed=1");
-    EXPECT_EQ(runner.exitCode(), failed ? 1 : 0) << g.program.toStdString();
+    // Every line but the state line is a message.
+    const bool reported = output.count('\n') > 1 || output.contains("failed=1");
+    EXPECT_EQ(runner.exitCode(), reported ? 1 : 0) << g.program.toStdString();
   }
 }
 
@@ -234,11 +235,45 @@ TEST(RunnerTrace, PrintsWhereEachStatementStartsInTheFile) {
   for (const Row& r : rows) {
     const Printed p = RunOn(r.program, {QStringLiteral("--trace"), QStringLiteral("--lang"), QStringLiteral("en")});
     EXPECT_EQ(p.out.toStdString(), std::string(r.printed)) << r.program.toStdString();
-    EXPECT_EQ(p.exitCode, 0) << r.program.toStdString();
+    EXPECT_EQ(p.exitCode, p.out.contains("\xE2\x80\xA2") ? 1 : 0) << r.program.toStdString();
   }
   // The state line stays last.
   const Printed p = RunOn("forward 1", {QStringLiteral("--trace"), QStringLiteral("--state")});
   EXPECT_TRUE(p.out.startsWith("1:1 forward\nx=400 y=299 ")) << p.out.toStdString();
+}
+
+TEST(RunnerExitStatus, AnyMessageIsOneAndOnlyACleanRunIsZero) {
+  struct Row {
+    QByteArray program;
+    int exitCode;
+  };
+  const Row rows[] = {
+      {"pendown forward 10 right 90\n", 0},
+      {"", 0},
+      // Messages that let the run go on are what a teacher must still see.
+      {"forwrd 10\nforward 10", 1},
+      {"repeat 2 [forward 10", 1},
+      {"forward -100", 1},
+      {"else [forward 10]", 1},
+      // Messages that end the run.
+      {"forward", 1},
+      {"x = 1", 1},
+      {"repeat 100 [forward 1]", 1},
+  };
+  for (const Row& r : rows) {
+    const Printed p = RunOn(r.program, {QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--max-statements"),
+                                        QStringLiteral("50")});
+    EXPECT_EQ(p.exitCode, r.exitCode) << r.program.toStdString() << "\n" << p.out.toStdString();
+    EXPECT_EQ(p.out.isEmpty(), r.exitCode == 0) << r.program.toStdString();
+  }
+}
+
+TEST(RunnerExitStatus, HelpNamesTheThreeStatuses) {
+  const Printed p = RunOn("", {QStringLiteral("--help")});
+  EXPECT_EQ(p.exitCode, 0);
+  for (const char* status : {"0  the run reported no message", "1  the run reported a message or failed",
+                             "2  the file cannot be read"})
+    EXPECT_TRUE(p.out.contains(status)) << p.out.toStdString();
 }
 
 TEST(RunnerTranslate, PrintsTheProgramInTheOtherSpellingAndRunsNothing) {
