@@ -13,7 +13,7 @@ namespace {
 
 using testing::Engine;
 
-const QString kBadFormula = QStringLiteral("formula is not written correctly or some variables are not declared in formula");
+const QString kBadFormula = QStringLiteral("formula is not written correctly or some variables are not declared in the formula");
 const QString kNotWritten = QStringLiteral("is not written correctly");
 
 QString Quoted(const QString& text, const QString& message) {
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"x = 5", kHome, {Quoted("x", "variable is not declared")}, true},
         Case{"variable x = 5", kHome, {Quoted("", "variable is not declared")}, true},
         Case{"repeat 2 [variable x]", kHome, {Quoted("x", "variable is redeclared")}, true},
-        Case{"variable", kHome, {Quoted("", "variable name must begin with letter")}, true},
+        Case{"variable", kHome, {Quoted("", "variable name must begin with a letter")}, true},
         // Repetition and conditions.
         Case{"repeat 0 [forward 10] repeat 0-3 [forward 10] forward 1", {400, 299}, {}, false},
         Case{"repeat 3 [repeat 4 [forward 10 right 90] right 120]", kHome, {}, false},
@@ -123,17 +123,17 @@ TEST(Interpreter, DeclarationChecksInOrder) {
     const char* message;  // empty: accepted
   };
   const Row rows[] = {
-      {"1a", "variable name must begin with letter"},
-      {"_a", "variable name must begin with letter"},
-      {"şəkil", "variable name must begin with letter"},
-      {"a-b", "variable name only contains letters, digits and underline symbol"},
-      {"ağac", "variable name only contains letters, digits and underline symbol"},
-      {"forward", "variable name must not be reserved word"},
-      {"Forward", "variable name must not be reserved word"},
-      {"geri", "variable name must not be reserved word"},
+      {"1a", "variable name must begin with a letter"},
+      {"_a", "variable name must begin with a letter"},
+      {"şəkil", "variable name must begin with a letter"},
+      {"a-b", "variable name may contain only letters, digits and the underline symbol"},
+      {"ağac", "variable name may contain only letters, digits and the underline symbol"},
+      {"forward", "variable name must not be a reserved word"},
+      {"Forward", "variable name must not be a reserved word"},
+      {"geri", "variable name must not be a reserved word"},
       // Azerbaijani letters are no letters of names, whatever word they spell.
-      {"irəli", "variable name only contains letters, digits and underline symbol"},
-      {"ПЕРЕМЕННАЯ", "variable name must begin with letter"},
+      {"irəli", "variable name may contain only letters, digits and the underline symbol"},
+      {"ПЕРЕМЕННАЯ", "variable name must begin with a letter"},
       {"çay", ""},
       {"wait", ""},
       {"if", ""},
@@ -173,39 +173,39 @@ TEST(Interpreter, ReportsInEachLanguage) {
   };
   const Row rows[] = {
       {"forward",
-       {"• dəyişənlərdən bəziləri yazılmayıb", "• некоторые переменные не написано",
+       {"• dəyişənlərdən bəziləri yazılmayıb", "• некоторые переменные не написаны",
         "• some variables are not written"}},
       {"forward 1)",
        {"• \"1)\" formul düzgün yazılmayıb və ya formuldakı bəzi dəyişənlər elan olunmayıb",
-        "• \"1)\" формула не написано правильно или некоторые переменные не объявленные в формуле",
-        "• \"1)\" formula is not written correctly or some variables are not declared in formula"}},
+        "• \"1)\" формула написана неправильно или некоторые переменные не объявлены в формуле",
+        "• \"1)\" formula is not written correctly or some variables are not declared in the formula"}},
       {"forward -10",
-       {"• \"forward-10\" düzgün yazılmayıb", "• \"forward-10\" написано не правильно",
+       {"• \"forward-10\" düzgün yazılmayıb", "• \"forward-10\" написано неправильно",
         "• \"forward-10\" is not written correctly"}},
       {"variable 1a",
        {"• \"1a\" dəyişən adı hərflə başlamalıdır", "• \"1a\" имя переменной должно начинаться с буквы",
-        "• \"1a\" variable name must begin with letter"}},
+        "• \"1a\" variable name must begin with a letter"}},
       {"variable a%b",
        {"• \"a%b\" dəyişən adında ancaq hərflərdən, rəqəmlərdən və alt cizgi simvolundan istifadə edilməlidir",
         "• \"a%b\" имя переменной должно содержать только латинские буквы, цифры и символ подчеркивания",
-        "• \"a%b\" variable name only contains letters, digits and underline symbol"}},
+        "• \"a%b\" variable name may contain only letters, digits and the underline symbol"}},
       {"variable home",
        {"• \"home\" dəyişən adı ehtiyatda saxlanmış söz ola bilməz",
         "• \"home\" имя переменной не должно быть зарезервированным словом",
-        "• \"home\" variable name must not be reserved word"}},
+        "• \"home\" variable name must not be a reserved word"}},
       {"variable a variable a",
-       {"• \"a\" dəyişən təkrar elan olunub", "• \"a\" переменной повторно объявлен", "• \"a\" variable is redeclared"}},
+       {"• \"a\" dəyişən təkrar elan olunub", "• \"a\" переменная повторно объявлена", "• \"a\" variable is redeclared"}},
       {"a = 1",
        {"• \"a\" dəyişən elan olunmayıb", "• \"a\" переменная не объявлена", "• \"a\" variable is not declared"}},
       {"music nothing.tlm, 120",
        {"• \"nothing.tlm\" faylı mövcud deyil", "• \"nothing.tlm\" файл не существует",
-        "• \"nothing.tlm\" file is not exists"}},
+        "• \"nothing.tlm\" file does not exist"}},
       {"music , 120",
        {"• melodiya adı yazılmayıb", "• название мелодии не написано", "• melody name is not written"}},
       {"if 1 = 1) [forward 1]",
-       {"• açılış mötərizəsi yazılmayıb", "• открывающая скобка не написано", "• open bracket is not written"}},
+       {"• açılış mötərizəsi yazılmayıb", "• открывающая скобка не написана", "• open bracket is not written"}},
       {"if (1 = 1 [forward 1]",
-       {"• qapanış mötərizəsi yazılmayıb", "• закрытая скобка не написано", "• close bracket is not written"}},
+       {"• qapanış mötərizəsi yazılmayıb", "• закрывающая скобка не написана", "• close bracket is not written"}},
   };
   for (const Row& r : rows) {
     for (const Language language : kLanguages) {
@@ -225,7 +225,7 @@ TEST(Interpreter, LanguageIsReadWhenTheMessageIsMade) {
     if (e.host.messages.size() == 1) e.host.language = Language::Russian;
   };
   e.interpreter.Run({QStringLiteral("repeat 2 [abc]")});
-  EXPECT_EQ(e.host.messages, (QStringList{Quoted("abc", kNotWritten), Quoted("abc", "написано не правильно")}));
+  EXPECT_EQ(e.host.messages, (QStringList{Quoted("abc", kNotWritten), Quoted("abc", "написано неправильно")}));
 }
 
 TEST(Interpreter, NextRunStartsClean) {
@@ -351,7 +351,7 @@ TEST(Interpreter, StatementLimitEndsTheRunWithAReport) {
   e.Run("repeat 100 [forward 1]");
   EXPECT_TRUE(e.interpreter.Failed());
   EXPECT_EQ(e.At(), QPoint(400, 291));  // the repeat and nine passes
-  EXPECT_EQ(e.host.messages, QStringList{Alone("program ran too long and is stopped")});
+  EXPECT_EQ(e.host.messages, QStringList{Alone("program ran too long and was stopped")});
 }
 
 // What each executed statement read, as the code shows it: the pieces of
@@ -470,12 +470,12 @@ TEST_F(MusicCommand, ReportsMissingNamesAndFiles) {
     QStringList messages;
   };
   const Row rows[] = {
-      {"music Melodiya1, 120", {Quoted("Melodiya1", "file is not exists")}},
+      {"music Melodiya1, 120", {Quoted("Melodiya1", "file does not exist")}},
       {"music , 120", {Alone("melody name is not written")}},
       {"music abc", {Quoted("abc", kBadFormula), Alone("melody name is not written")}},
-      {"music a.tlm 100 go 1,2", {Quoted("a.tlm 100 go 1", "file is not exists")}},
-      {"music ../a.tlm, 120", {Quoted("../a.tlm", "file is not exists")}},
-      {"music /etc/passwd, 120 write \"\"", {Quoted("/etc/passwd", "file is not exists")}},
+      {"music a.tlm 100 go 1,2", {Quoted("a.tlm 100 go 1", "file does not exist")}},
+      {"music ../a.tlm, 120", {Quoted("../a.tlm", "file does not exist")}},
+      {"music /etc/passwd, 120 write \"\"", {Quoted("/etc/passwd", "file does not exist")}},
   };
   for (const Row& r : rows) {
     e.Run(QString::fromUtf8(r.program));

@@ -46,15 +46,15 @@ constexpr CaptionRow kMainWindowCaptions[] = {
     {{"musicEditorButton"}, T::Hint, {{"Musiqi redaktoru", "Музыкальный редактор", "Music editor"}}},
     {{"codeLabel"}, T::Label, {{"Kod bölümü", "Область кода", "Code section"}}},
     {{"messageLabel"}, T::Label, {{"Mesaj bölümü", "Область сообщений", "Message section"}}},
-    {{"graphicsLabel"}, T::Label, {{"Qrafika bölümü", "Область графики", "Graphisc section"}}},
+    {{"graphicsLabel"}, T::Label, {{"Qrafika bölümü", "Область графики", "Graphics section"}}},
 };
 
 constexpr Translated kHideTurtle{{"Bağanı gizlə", "Скрыть Черепашку", "Hide Turtle"}};
 constexpr Translated kShowTurtle{{"Bağanı göstər", "Показать Черепашку", "Show Turtle"}};
 constexpr Translated kSaveQuestion{
-    {"Kodu yadda saxlamaq istəyirsiniz?", "Вы хотите сохранить код?", "Do you want save the code?"}};
+    {"Kodu yadda saxlamaq istəyirsiniz?", "Вы хотите сохранить код?", "Do you want to save the code?"}};
 constexpr Translated kExitQuestion{
-    {"Proqramdan çıxmaq istəyirsinizmi?", "Вы хотите выйти из программы?", "Do you want exit the program?"}};
+    {"Proqramdan çıxmaq istəyirsinizmi?", "Вы хотите выйти из программы?", "Do you want to exit the program?"}};
 constexpr Translated kRestoreQuestion{
     {"Saxlanılmamış kodun ehtiyat nüsxəsi tapıldı. Onu bərpa etmək istəyirsiniz?",
      "Найдена резервная копия несохранённого кода. Вы хотите восстановить её?",

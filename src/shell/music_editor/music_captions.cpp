@@ -19,22 +19,22 @@ constexpr MusicCaption kMusicEditorCaptions[] = {
     {"deleteMelodyButton", {{"Melodiyanı sil", "Удалить мелодию", "Delete melody"}}},
 };
 
-constexpr Translated kHideSymbols{{"Simvolları gizlə", "Скрывать символы", "Hide symbols"}};
+constexpr Translated kHideSymbols{{"Simvolları gizlə", "Скрыть символы", "Hide symbols"}};
 constexpr Translated kShowSymbols{{"Simvolları göstər", "Отобразить символы", "Show symbols"}};
 
 constexpr Translated kOk{{"Oldu", "Ok", "Ok"}};
-constexpr Translated kNoSelection{{"Siyahıdan melodiya seçin", "Выберите мелодию из списка", "Select melody from the list"}};
-constexpr Translated kNoSuchMelody{{"Belə bir melodiya yoxdur", "Такой мелодии не существует", "No such melody exist"}};
+constexpr Translated kNoSelection{{"Siyahıdan melodiya seçin", "Выберите мелодию из списка", "Select a melody from the list"}};
+constexpr Translated kNoSuchMelody{{"Belə bir melodiya yoxdur", "Такой мелодии не существует", "No such melody exists"}};
 constexpr Translated kOverwrite{{"Bu adda melodiya mövcuddur. Üzərinə yazılsın?",
                                  "Мелодия с таким именем уже существует. Заменить?",
-                                 "There is melody with this name. Overwrite?"}};
+                                 "There is a melody with this name. Overwrite?"}};
 constexpr Translated kSaved{{"Melodiya yadda saxlanıldı", "Мелодия была сохранена", "Melody has been saved"}};
 constexpr Translated kDeleteQuestion{{"melodiyası silinsin?", "удалить мелодию?", "delete the melody?"}};
 constexpr Translated kDeleteFailed{{"melodiyasının silinməsi mümkün olmadı. Təkrar yoxlayın",
                                     "не удалось удалить мелодию. Попробуйте еще раз",
                                     "it was impossible to delete the melody. Try again"}};
 constexpr Translated kMissing{{"adlı melodiya mövcud deyil", "мелодия не существует с таким именем",
-                               "melody doesn't exists with this name"}};
+                               "melody does not exist with this name"}};
 
 constexpr Translated kRefusedName{
     {"Melodiyanın adında \"/\" və \"\\\" ola bilməz, ad \".\" və ya \"..\" da ola bilməz. Başqa ad yazın.",

@@ -149,7 +149,7 @@ TEST_F(CodeMarksTest, HoverExplainsAMessageWhoseQuotedTextLooksLikeAnotherMessag
   Run(QString::fromUtf8("repeat 1 [abc\"d]\nmusic \"• \"x\" variable is not declared\", 120"));
   EXPECT_EQ(form->messageView()->toPlainText(),
             QString::fromUtf8("• \"abc\"d\" is not written correctly\n"
-                              "• \"\"• \"x\" variable is not declared\"\" file is not exists"));
+                              "• \"\"• \"x\" variable is not declared\"\" file does not exist"));
   EXPECT_EQ(CodeUnder(marks().MarkedWords()),
             (QStringList{QStringLiteral("abc\"d"), QString::fromUtf8("music \"• \"x\" variable is not declared\", 120")}));
   EXPECT_EQ(marks().HelpAt(Code().indexOf(QStringLiteral("abc"))),

@@ -56,7 +56,7 @@ TEST_F(FilesTest, DecliningTheSaveQuestionEmptiesEverythingAndWritesNothing) {
   dialogs.askAnswers = {kNo};
   Trigger("newAction");
   ASSERT_EQ(dialogs.questions.size(), 1u);
-  EXPECT_EQ(dialogs.questions[0].message, QStringLiteral("Do you want save the code?"));
+  EXPECT_EQ(dialogs.questions[0].message, QStringLiteral("Do you want to save the code?"));
   EXPECT_EQ(dialogs.questions[0].captions, (QStringList{QStringLiteral("Yes"), QStringLiteral("No")}));
   ExpectYesNoConfirmation(dialogs.questions[0]);
   EXPECT_EQ(Code(), QString());

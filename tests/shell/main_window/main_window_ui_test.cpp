@@ -93,7 +93,7 @@ constexpr ShownCaption kCaptions[] = {
     {"musicEditorButton", Shows::Hint, {"Musiqi redaktoru", "Музыкальный редактор", "Music editor"}},
     {"codeLabel", Shows::Label, {"Kod bölümü", "Область кода", "Code section"}},
     {"messageLabel", Shows::Label, {"Mesaj bölümü", "Область сообщений", "Message section"}},
-    {"graphicsLabel", Shows::Label, {"Qrafika bölümü", "Область графики", "Graphisc section"}},
+    {"graphicsLabel", Shows::Label, {"Qrafika bölümü", "Область графики", "Graphics section"}},
 };
 
 // What a control shows now, read from the control itself.
@@ -143,7 +143,7 @@ TEST_F(UiTest, SwitchingLanguagesAndBackRestoresEveryCaption) {
   EXPECT_EQ(form->findChild<QMenu*>(QStringLiteral("fileMenu"))->title(), QString::fromUtf8("Файл"));
   Trigger("englishAction");
   ExpectLanguage(*form, Language::English);
-  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("graphicsLabel"))->text(), QStringLiteral("Graphisc section"));
+  EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("graphicsLabel"))->text(), QStringLiteral("Graphics section"));
   Trigger("azerbaijaniAction");
   ExpectLanguage(*form, Language::Azerbaijani);
   EXPECT_EQ(TurtleItem(*form), QString::fromUtf8("Bağanı gizlə"));

@@ -31,11 +31,12 @@ TEST_F(SessionTest, APupilsSessionInEachLanguage) {
   struct Case {
     const char* language;  // the tool button that switches to it
     const char* saveQuestion;
+    const char* exitQuestion;
   };
   const Case cases[] = {
-      {"azerbaijaniButton", "Kodu yadda saxlamaq istəyirsiniz?"},
-      {"russianButton", "Вы хотите сохранить код?"},
-      {"englishButton", "Do you want save the code?"},
+      {"azerbaijaniButton", "Kodu yadda saxlamaq istəyirsiniz?", "Proqramdan çıxmaq istəyirsinizmi?"},
+      {"russianButton", "Вы хотите сохранить код?", "Вы хотите выйти из программы?"},
+      {"englishButton", "Do you want to save the code?", "Do you want to exit the program?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
@@ -90,6 +91,12 @@ TEST_F(SessionTest, APupilsSessionInEachLanguage) {
     dialogs.askAnswers = {QMessageBox::Cancel};
     QTest::keyClick(form.get(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(dialogs.QuestionTexts(), QStringList{QString::fromUtf8(c.saveQuestion)});
+
+    // Closing asks the exit question in this language; No keeps the window.
+    dialogs = FakeDialogs();
+    dialogs.askAnswers = {QMessageBox::Cancel};
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(dialogs.QuestionTexts(), QStringList{QString::fromUtf8(c.exitQuestion)});
   }
 }
 

@@ -85,7 +85,7 @@ constexpr ShownCaption kCaptions[] = {
     {"saveMelodyButton", {"Yadda saxla", "Сохранить мелодию", "Save melody"}},
     {"deleteMelodyButton", {"Melodiyanı sil", "Удалить мелодию", "Delete melody"}},
 };
-constexpr std::array<const char*, kLanguageCount> kHideSymbols{"Simvolları gizlə", "Скрывать символы", "Hide symbols"};
+constexpr std::array<const char*, kLanguageCount> kHideSymbols{"Simvolları gizlə", "Скрыть символы", "Hide symbols"};
 constexpr std::array<const char*, kLanguageCount> kShowSymbols{"Simvolları göstər", "Отобразить символы",
                                                                "Show symbols"};
 
@@ -829,8 +829,33 @@ TEST_F(MusicEditorTest, LanguageSwitchAndBackRestoresEveryCaption) {
   window->ApplyLanguage(Language::English);
   dialogs.askAnswers = {kOk};
   window->openButton()->click();
-  EXPECT_EQ(dialogs.QuestionTexts().last(), QStringLiteral("Select melody from the list"));
+  EXPECT_EQ(dialogs.QuestionTexts().last(), QStringLiteral("Select a melody from the list"));
   EXPECT_EQ(dialogs.questions.back().captions, QStringList{QStringLiteral("Ok")});
+}
+
+TEST_F(MusicEditorTest, EnglishNoticesOfTheMelodyFilesAreWholeSentences) {
+  WriteMelody(QStringLiteral("Ode.tlm"), "60r4");
+  WriteMelody(QStringLiteral("Gone.tlm"), "60r4");
+  WriteMelody(QStringLiteral("Lost.tlm"), "60r4");
+  Refresh();
+  window->ApplyLanguage(Language::English);
+
+  window->nameEdit()->setText(QStringLiteral("Ode"));
+  dialogs.askAnswers = {kCancel};
+  window->saveButton()->click();
+  EXPECT_EQ(dialogs.QuestionTexts().last(), QStringLiteral("There is a melody with this name. Overwrite?"));
+
+  QFile::remove(MelodyPath(QStringLiteral("Gone.tlm")));
+  QFile::remove(MelodyPath(QStringLiteral("Lost.tlm")));
+  Select(QStringLiteral("Gone.tlm"));
+  dialogs.askAnswers = {kOk};
+  window->openButton()->click();
+  EXPECT_EQ(dialogs.QuestionTexts().last(), QStringLiteral("No such melody exists"));
+
+  Select(QStringLiteral("Lost.tlm"));
+  dialogs.askAnswers = {kOk};
+  window->deleteButton()->click();
+  EXPECT_EQ(dialogs.QuestionTexts().last(), QStringLiteral("\"Lost.tlm\" melody does not exist with this name"));
 }
 
 TEST_F(MusicEditorTest, TheSymbolsButtonLabelsTheKeysWithTheirComputerKeys) {

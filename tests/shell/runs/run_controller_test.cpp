@@ -282,7 +282,7 @@ TEST_F(PacedRunTest, AnErrorEndsAPacedRunWithItsMessage) {
   Advance(250ms);
   EXPECT_FALSE(form->Running());
   EXPECT_EQ(Executed(), 2u);
-  EXPECT_EQ(form->messageView()->toPlainText(), QString::fromUtf8("• \"1x\" variable name must begin with letter"));
+  EXPECT_EQ(form->messageView()->toPlainText(), QString::fromUtf8("• \"1x\" variable name must begin with a letter"));
 }
 
 // The wait of a wait statement lasts its own time, however the clock of
