@@ -129,6 +129,32 @@ constexpr Translated kLoneElse{
      "Слово «%1» должно стоять сразу после ], которая закрывает блок команды %3: %3 (x < 5) [ ... ] %1 [ ... ]",
      "The word \"%1\" must come right after the ] that closes the block of %3: %3 (x < 5) [ ... ] %1 [ ... ]"}};
 
+// A number or a formula where a statement should begin: the argument
+// before it ended at a blank ("forward 10 5", "forward 100*SIN 30"). %1 the
+// word.
+constexpr Translated kNumberAfterArgument{
+    {"Telvaro \"%1\" yazısını komandanın başlamalı olduğu yerdə tapdı. Komandadan sonrakı ədəd və ya formul ilk "
+     "boşluqda bitir: formulu boşluqsuz yaz, məsələn 10*5 və ya SIN(30), və hər komandanı öz sözü ilə başla.",
+     "Telvaro нашёл «%1» там, где должна начинаться команда. Число или формула после команды кончается на первом "
+     "пробеле: пиши формулу без пробелов, например 10*5 или SIN(30), и начинай каждую команду с её слова.",
+     "Telvaro found \"%1\" where a command should begin. The number or formula after a command ends at the first "
+     "blank: write a formula without blanks, for example 10*5 or SIN(30), and begin every command with its "
+     "word."}};
+// An assignment with nothing before its "=", as "variable x = 5" leaves
+// one. %2 variable.
+constexpr Translated kNoNameBeforeEquals{
+    {"\"=\" işarəsindən əvvəl ad yoxdur. Dəyişən qiymətini ayrıca komanda ilə alır: əvvəlcə %2 x, sonra yeni "
+     "sətirdə x = 5 yaz.",
+     "Перед знаком «=» нет имени. Переменная получает значение отдельной командой: сначала %2 x, потом на новой "
+     "строке x = 5.",
+     "There is no name before the \"=\". A variable gets its value in a command of its own: first %2 x, then on "
+     "a new line x = 5."}};
+// A formula that divides by a written zero. %1 the formula.
+constexpr Translated kDivisionByZero{
+    {"\"%1\" formulunda ədəd sıfıra bölünür, bunu heç kim hesablaya bilməz. Sıfırdan başqa ədədə böl.",
+     "В формуле «%1» число делится на ноль, а этого не может вычислить никто. Дели на число, не равное нулю.",
+     "In \"%1\" a number is divided by zero, which nobody can work out. Divide by a number other than zero."}};
+
 // `text` with %1, %2 and %3 replaced in one pass, so that a value that
 // itself holds a marker stays as it is.
 QString Fill(const QString& text, const std::array<QString, 3>& values) {
@@ -201,12 +227,53 @@ QString NotACommandHelp(const QString& word, Language language) {
   return {};
 }
 
+// Whether the formula divides by a zero written as such: "/0", "/0.0",
+// "/(0)". A divisor that is a variable or a calculation is left to the
+// general help: its value is the run's, which the help does not know.
+bool DividesByWrittenZero(const QString& formula) {
+  const auto Is = [&formula](qsizetype i, char16_t c) { return i < formula.size() && formula[i] == c; };
+  for (qsizetype at = formula.indexOf(u'/'); at >= 0; at = formula.indexOf(u'/', at + 1)) {
+    qsizetype i = at + 1;
+    qsizetype open = 0;
+    for (; Is(i, u'('); ++i) ++open;
+    bool zero = false;
+    for (; Is(i, u'0') || Is(i, u'.'); ++i)
+      if (formula[i] == u'0') zero = true;
+    for (; open > 0 && Is(i, u')'); ++i) --open;
+    const bool numberGoesOn = i < formula.size() && formula[i].isLetterOrNumber();
+    if (zero && open == 0 && !numberGoesOn) return true;
+  }
+  return false;
+}
+
+bool StartsLikeANumber(const QString& word) {
+  return !word.isEmpty() && (word[0].isDigit() || word[0] == u'.' || word[0] == u'(');
+}
+
+// The help for a case that the message's general help would mislead about;
+// empty when the general help fits.
+QString SpecialCaseHelp(const Report& report, const QString& quoted, Language language) {
+  switch (report.diagnostic) {
+    case Diagnostic::NotWrittenCorrectly:
+      if (StartsLikeANumber(quoted)) return Fill(kNumberAfterArgument.In(language), {quoted});
+      return NotACommandHelp(quoted, language);
+    case Diagnostic::VariableNotDeclared:
+      if (report.quoted && quoted.trimmed().isEmpty())
+        return Fill(kNoNameBeforeEquals.In(language), {quoted, CommandSpelling(Command::kVariable, language)});
+      return {};
+    case Diagnostic::BadFormula:
+      if (DividesByWrittenZero(quoted)) return Fill(kDivisionByZero.In(language), {quoted});
+      return {};
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 QString MessageHelp(const Report& report, Language language) {
   const QString quoted = report.quoted.value_or(QString());
-  if (report.diagnostic == Diagnostic::NotWrittenCorrectly)
-    if (QString special = NotACommandHelp(quoted, language); !special.isEmpty()) return special;
+  if (QString special = SpecialCaseHelp(report, quoted, language); !special.isEmpty()) return special;
   for (const HelpEntry& entry : kHelp) {
     if (entry.diagnostic != report.diagnostic) continue;
     Command example = Command::kForward;
