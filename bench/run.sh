@@ -17,15 +17,7 @@ runner=build-bench/bin/telvaro-run
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-echo '' >"$work/empty.tlv"
-echo 'pendown repeat 100000 [forward 1 right 1]' >"$work/W1.tlv"
-echo 'pendown variable i i = 1 repeat 2000 [forward i right 91 i = i+1]' >"$work/W2.tlv"
-echo 'variable x repeat 1000000 [x = x+1]' >"$work/W3.tlv"
-echo 'pendown repeat 36 [repeat 360 [forward 2 right 1] right 10]' >"$work/W4.tlv"
-for _ in $(seq 200000); do echo 'forward 1 right 1'; done >"$work/M200k.tlv"
-# One line of 100,000 statements, traced: a trace must cost the same per
-# statement however far along the line the statement stands.
-{ printf 'forward 1 %.0s' $(seq 100000); echo; } >"$work/T100k.tlv"
+bash bench/workloads.sh "$work"
 
 printf '%-8s %10s %12s\n' workload "best s" "max RSS MB"
 for w in empty W1 W2 W3 W4 M200k T100k; do

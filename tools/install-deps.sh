@@ -5,6 +5,8 @@
 #     run   building and running the application and the runner (default)
 #     test  run, plus what the tests and the screenshots add
 #     dev   test, plus what fuzzing, the benchmarks and the Debian package add
+#           (the bench group: valgrind and the peers the runner is timed
+#           against, Python's turtle and UCBLogo; never a run dependency)
 set -euo pipefail
 level=${1:-run}
 
@@ -25,11 +27,14 @@ dev=(
   clang libclang-rt-14-dev libbenchmark-dev time
   dpkg-dev file
 )
+bench=(
+  valgrind python3-tk ucblogo
+)
 
 case $level in
   run) packages=("${run[@]}") ;;
   test) packages=("${run[@]}" "${test[@]}") ;;
-  dev) packages=("${run[@]}" "${test[@]}" "${dev[@]}") ;;
+  dev) packages=("${run[@]}" "${test[@]}" "${dev[@]}" "${bench[@]}") ;;
   *) echo "usage: $0 [run|test|dev]" >&2; exit 2 ;;
 esac
 
