@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -29,43 +30,106 @@ constexpr const char* kAudioDrivers[] = {"pulseaudio", "alsa"};
 constexpr int kDefaultSampleRate = 44100;
 constexpr int kMaxLevel = 0xFFFF;
 
+// FluidSynth with its forty-odd libraries would double the start of every
+// run, though most programs play no melody; it is opened when the first one
+// needs it. The sonames are those of the Debian package the .deb depends on.
+constexpr const char* kFluidSynthLibrary = "libfluidsynth.so.3";
+constexpr const char* kAlsaLibrary = "libasound.so.2";
+
+// The part of FluidSynth's interface the sink calls.
+struct FluidSynthLibrary {
+  decltype(&fluid_set_log_function) setLogFunction;
+  decltype(&new_fluid_settings) newSettings;
+  decltype(&delete_fluid_settings) deleteSettings;
+  decltype(&fluid_settings_setstr) settingsSetStr;
+  decltype(&fluid_settings_getnum) settingsGetNum;
+  decltype(&new_fluid_synth) newSynth;
+  decltype(&delete_fluid_synth) deleteSynth;
+  decltype(&fluid_synth_sfload) sfload;
+  decltype(&fluid_synth_set_gain) setGain;
+  decltype(&fluid_synth_noteon) noteOn;
+  decltype(&fluid_synth_noteoff) noteOff;
+  decltype(&fluid_synth_program_change) programChange;
+  decltype(&fluid_synth_write_float) writeFloat;
+  decltype(&new_fluid_audio_driver) newAudioDriver;
+  decltype(&delete_fluid_audio_driver) deleteAudioDriver;
+};
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
 void DiscardFluidLog(int, const char*, void*) {}
 void DiscardAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // Without a sound card ALSA and FluidSynth fill stderr with complaints that
-// mean no more than "silent".
-void SilenceLibraries() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    for (int level = 0; level < LAST_LOG_LEVEL; ++level) {
-      fluid_set_log_function(level, DiscardFluidLog, nullptr);
-    }
-    snd_lib_error_set_handler(DiscardAlsaError);
-  });
+// mean no more than "silent". FluidSynth brings ALSA's library along, so
+// that is already loaded when FluidSynth is.
+void SilenceLibraries(const FluidSynthLibrary& fluid) {
+  for (int level = 0; level < LAST_LOG_LEVEL; ++level) {
+    fluid.setLogFunction(level, DiscardFluidLog, nullptr);
+  }
+  if (void* alsa = dlopen(kAlsaLibrary, RTLD_NOW | RTLD_NOLOAD)) {
+    decltype(&snd_lib_error_set_handler) setHandler = nullptr;
+    if (Resolve(alsa, "snd_lib_error_set_handler", setHandler)) setHandler(DiscardAlsaError);
+  }
 }
 
-fluid_audio_driver_t* StartAudioDriver(fluid_settings_t* settings, fluid_synth_t* synth) {
+// Loaded once for the process and never unloaded: its threads and the audio
+// server's client may outlive any one sink. Null when FluidSynth is not
+// installed, and the sinks are silent.
+const FluidSynthLibrary* FluidSynth() {
+  static const FluidSynthLibrary* const library = []() -> const FluidSynthLibrary* {
+    void* handle = dlopen(kFluidSynthLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    static FluidSynthLibrary fluid;
+    const bool complete = Resolve(handle, "fluid_set_log_function", fluid.setLogFunction) &&
+                          Resolve(handle, "new_fluid_settings", fluid.newSettings) &&
+                          Resolve(handle, "delete_fluid_settings", fluid.deleteSettings) &&
+                          Resolve(handle, "fluid_settings_setstr", fluid.settingsSetStr) &&
+                          Resolve(handle, "fluid_settings_getnum", fluid.settingsGetNum) &&
+                          Resolve(handle, "new_fluid_synth", fluid.newSynth) &&
+                          Resolve(handle, "delete_fluid_synth", fluid.deleteSynth) &&
+                          Resolve(handle, "fluid_synth_sfload", fluid.sfload) &&
+                          Resolve(handle, "fluid_synth_set_gain", fluid.setGain) &&
+                          Resolve(handle, "fluid_synth_noteon", fluid.noteOn) &&
+                          Resolve(handle, "fluid_synth_noteoff", fluid.noteOff) &&
+                          Resolve(handle, "fluid_synth_program_change", fluid.programChange) &&
+                          Resolve(handle, "fluid_synth_write_float", fluid.writeFloat) &&
+                          Resolve(handle, "new_fluid_audio_driver", fluid.newAudioDriver) &&
+                          Resolve(handle, "delete_fluid_audio_driver", fluid.deleteAudioDriver);
+    if (!complete) return nullptr;
+    SilenceLibraries(fluid);
+    return &fluid;
+  }();
+  return library;
+}
+
+fluid_audio_driver_t* StartAudioDriver(const FluidSynthLibrary& fluid, fluid_settings_t* settings,
+                                       fluid_synth_t* synth) {
   for (const char* name : kAudioDrivers) {
-    if (fluid_settings_setstr(settings, "audio.driver", name) != FLUID_OK) continue;
-    if (fluid_audio_driver_t* driver = new_fluid_audio_driver(settings, synth)) return driver;
+    if (fluid.settingsSetStr(settings, "audio.driver", name) != FLUID_OK) continue;
+    if (fluid_audio_driver_t* driver = fluid.newAudioDriver(settings, synth)) return driver;
   }
   return nullptr;
 }
 
-void Dispatch(fluid_synth_t* synth, quint32 word) {
+void Dispatch(const FluidSynthLibrary& fluid, fluid_synth_t* synth, quint32 word) {
   const int status = int(word & 0xFF);
   const int channel = status & 0x0F;
   const int data1 = int((word >> 8) & 0xFF);
   const int data2 = int((word >> 16) & 0xFF);
   switch (status & 0xF0) {
     case 0x80:
-      fluid_synth_noteoff(synth, channel, data1);
+      fluid.noteOff(synth, channel, data1);
       break;
     case 0x90:
-      fluid_synth_noteon(synth, channel, data1, data2);
+      fluid.noteOn(synth, channel, data1, data2);
       break;
     case 0xC0:
-      fluid_synth_program_change(synth, channel, data1);
+      fluid.programChange(synth, channel, data1);
       break;
     default:
       break;  // the players send no other message
@@ -89,14 +153,17 @@ QString FindSoundFont() {
 struct FluidSynthSink::Impl {
   Output output;
   QString soundFont;
-  fluid_settings_t* settings = nullptr;
-  fluid_synth_t* synth = nullptr;
+  bool opened = false;
   std::thread loader;
 
-  // The synth's API lock is held for the whole soundfont load; nothing but
-  // the loader touches the synth until `playing` is set, so no caller
-  // waits on that lock.
+  // The loader sets these before `playing`; nothing else touches them
+  // until `playing` is set, so no caller waits on the synth's API lock,
+  // which the soundfont load holds throughout.
+  const FluidSynthLibrary* fluid = nullptr;
+  fluid_settings_t* settings = nullptr;
+  fluid_synth_t* synth = nullptr;
   std::atomic<bool> playing{false};
+
   mutable std::mutex mutex;  // guards gain, driver and the switch to playing
   double gain = kFullGain;
   fluid_audio_driver_t* driver = nullptr;
@@ -106,23 +173,24 @@ struct FluidSynthSink::Impl {
 };
 
 void FluidSynthSink::Impl::Load() {
-  if (soundFont.isEmpty() ||
-      fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED) {
-    return;
-  }
-  fluid_audio_driver_t* started =
-      output == Output::Speakers ? StartAudioDriver(settings, synth) : nullptr;
+  fluid = FluidSynth();
+  if (!fluid || soundFont.isEmpty()) return;
+  settings = fluid->newSettings();
+  if (!settings) return;
+  synth = fluid->newSynth(settings);
+  if (!synth || fluid->sfload(synth, QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED) return;
+  fluid_audio_driver_t* started = output == Output::Speakers ? StartAudioDriver(*fluid, settings, synth) : nullptr;
   std::lock_guard lock(mutex);
   driver = started;
-  fluid_synth_set_gain(synth, float(gain));
+  fluid->setGain(synth, float(gain));
   playing = true;
 }
 
 FluidSynthSink::Impl::~Impl() {
   if (loader.joinable()) loader.join();
-  if (driver) delete_fluid_audio_driver(driver);
-  if (synth) delete_fluid_synth(synth);
-  if (settings) delete_fluid_settings(settings);
+  if (driver) fluid->deleteAudioDriver(driver);
+  if (synth) fluid->deleteSynth(synth);
+  if (settings) fluid->deleteSettings(settings);
 }
 
 FluidSynthSink::FluidSynthSink(Output output, QString soundFont)
@@ -134,12 +202,8 @@ FluidSynthSink::FluidSynthSink(Output output, QString soundFont)
 FluidSynthSink::~FluidSynthSink() = default;
 
 void FluidSynthSink::Open() {
-  if (impl_->settings) return;
-  SilenceLibraries();
-  impl_->settings = new_fluid_settings();
-  if (!impl_->settings) return;
-  impl_->synth = new_fluid_synth(impl_->settings);
-  if (!impl_->synth) return;
+  if (impl_->opened) return;
+  impl_->opened = true;
   try {
     impl_->loader = std::thread([impl = impl_.get()] { impl->Load(); });
   } catch (const std::system_error&) {
@@ -150,11 +214,11 @@ void FluidSynthSink::Open() {
 void FluidSynthSink::SetVolume(quint32 word) {
   std::lock_guard lock(impl_->mutex);
   impl_->gain = GainForVolume(word);
-  if (impl_->playing) fluid_synth_set_gain(impl_->synth, float(impl_->gain));
+  if (impl_->playing) impl_->fluid->setGain(impl_->synth, float(impl_->gain));
 }
 
 void FluidSynthSink::ShortMessage(quint32 word) {
-  if (impl_->playing) Dispatch(impl_->synth, word);
+  if (impl_->playing) Dispatch(*impl_->fluid, impl_->synth, word);
 }
 
 bool FluidSynthSink::WaitUntilReady() {
@@ -171,12 +235,12 @@ bool FluidSynthSink::Render(int frames, std::vector<float>& samples) {
   if (!impl_->playing || Audible() || frames <= 0) return false;
   samples.assign(std::size_t(frames) * 2, 0.0f);
   float* out = samples.data();
-  return fluid_synth_write_float(impl_->synth, frames, out, 0, 2, out, 1, 2) == FLUID_OK;
+  return impl_->fluid->writeFloat(impl_->synth, frames, out, 0, 2, out, 1, 2) == FLUID_OK;
 }
 
 int FluidSynthSink::SampleRate() const {
   double rate = kDefaultSampleRate;
-  if (impl_->settings) fluid_settings_getnum(impl_->settings, "synth.sample-rate", &rate);
+  if (impl_->playing) impl_->fluid->settingsGetNum(impl_->settings, "synth.sample-rate", &rate);
   return int(rate);
 }
 

@@ -40,9 +40,11 @@ class FluidSynthSink : public MidiSink {
   FluidSynthSink(const FluidSynthSink&) = delete;
   FluidSynthSink& operator=(const FluidSynthSink&) = delete;
 
-  // Makes the synthesizer and loads the soundfont and the audio driver on a
-  // background thread, so the caller does not wait for the soundfont.
-  // Messages before that is done are dropped. A second call does nothing.
+  // Loads FluidSynth's library, makes the synthesizer and loads the
+  // soundfont and the audio driver on a background thread, so the caller
+  // waits for none of them. Messages before that is done are dropped. A
+  // second call does nothing. Without the library, a soundfont or a sound
+  // device the sink stays silent.
   void Open() override;
   void SetVolume(quint32 word) override;
   void ShortMessage(quint32 word) override;

@@ -103,6 +103,39 @@ TEST(Golden, MelodyPlaysToItsEndIntoTheMidiLog) {
   EXPECT_EQ(words, (QStringList{"0x007F3C90", "0x007F3C80", "0x007F4090", "0x007F4080"}));
 }
 
+// A program without music does not load the synthesizer's libraries; the
+// first melody does. The dynamic loader's log names each library it loads.
+TEST(Golden, FluidSynthIsLoadedOnlyWhenAMelodyPlays) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile melody(dir.filePath(QStringLiteral("one.tlm")));
+  ASSERT_TRUE(melody.open(QIODevice::WriteOnly));
+  melody.write("60r7");
+  melody.close();
+  const struct {
+    const char* text;
+    bool loads;
+  } cases[] = {
+      {"pendown forward 10\n", false},
+      {"forward 10\nmusic one.tlm, 600\n", true},
+  };
+  for (const auto& c : cases) {
+    QFile program(dir.filePath(QStringLiteral("p.tlv")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    program.write(c.text);
+    program.close();
+    QProcess runner;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    runner.setProcessEnvironment(environment);
+    runner.start(QStringLiteral(TELVARO_RUNNER),
+                 {QStringLiteral("--no-wait"), QStringLiteral("--music-dir"), dir.path(), program.fileName()});
+    ASSERT_TRUE(runner.waitForFinished(60000)) << c.text;
+    EXPECT_EQ(runner.exitCode(), 0) << c.text;
+    EXPECT_EQ(runner.readAllStandardError().contains("libfluidsynth.so"), c.loads) << c.text;
+  }
+}
+
 }  // namespace
 
 namespace {
