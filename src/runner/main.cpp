@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -246,6 +247,17 @@ void WriteOutputs(const Options& o, Turtle& turtle) {
   if (!o.turtlePath.isEmpty()) WritePng(turtle.TurtlePicture(), o.turtlePath);
 }
 
+// Every output file has been written and closed by then (WriteFileChecked);
+// what is left is memory, threads and the font and platform state, which
+// the operating system takes back at once, whereas tearing the application
+// down would first initialise the font configuration, slower than a short
+// run itself.
+[[noreturn]] void ExitAfterFlushing(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -260,8 +272,7 @@ int main(int argc, char** argv) {
   if (options.translateTo) {
     // The command words in the target's spelling, everything else as it was.
     PrintUtf8(ApplyEdits(*text, TranslationEdits(*text, *options.translateTo)));
-    std::fflush(stdout);
-    return 0;
+    ExitAfterFlushing(0);
   }
 
   Turtle turtle;
@@ -285,6 +296,5 @@ int main(int argc, char** argv) {
     const QByteArray state = StateLine(turtle, interpreter.Failed()).toUtf8();
     std::printf("%s\n", state.constData());
   }
-  std::fflush(stdout);
-  return interpreter.Failed() || host.Reported() ? kExitMessages : 0;
+  ExitAfterFlushing(interpreter.Failed() || host.Reported() ? kExitMessages : 0);
 }
