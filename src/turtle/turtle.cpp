@@ -143,8 +143,14 @@ void Turtle::TurtleHome() {
   BackToStart();
 }
 
+// The window clears the canvas at every size while it is laid out, and the
+// runner once more for its panel: a canvas still white from the last clear
+// is not filled again, 16 MB written for nothing.
 void Turtle::ClearCanvas() {
-  Painter().fillRect(kCanvasRect, Qt::white);
+  if (!blank_) {
+    Painter().fillRect(kCanvasRect, Qt::white);
+    blank_ = true;
+  }
   MarkDirty(kCanvasRect);
 }
 
@@ -260,6 +266,7 @@ void Turtle::Line(QPoint from, QPoint to) {
 }
 
 QPainter& Turtle::Painter() {
+  blank_ = false;
   if (!painter_) {
     painter_ = std::make_unique<QPainter>(&canvas_);
     painter_->setPen(LinePen());

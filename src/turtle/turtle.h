@@ -104,6 +104,7 @@ class Turtle {
   qint64 TextPixelHeight() const;
   QPen LinePen() const;
   void PenChanged();
+  // For drawing on the canvas, which is then no longer known to be white.
   QPainter& Painter();
   void EndPainting();
   void MarkDirty(const QRect& r);
@@ -112,6 +113,8 @@ class Turtle {
   // Kept open between drawing operations: opening a painter costs several
   // times as much as drawing a short line. Ended whenever the image is read.
   std::unique_ptr<QPainter> painter_;
+  // Nothing has been drawn since the canvas was last filled white.
+  bool blank_ = false;
   QRect dirty_;
   // The turned picture is rendered only when it is looked at, as programs
   // turn far more often than the screen is repainted.

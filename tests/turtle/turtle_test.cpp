@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -306,6 +307,30 @@ TEST(Turtle, CleanLeavesTheNextLineStartingAtTheTurtle) {
   turtle.ClearCanvas();
   turtle.Forward(10);
   EXPECT_EQ(InkBox(turtle.Canvas(), kWholeCanvas), QRect(QPoint(400, 250), QPoint(410, 250)));
+}
+
+// A clear skips the fill when nothing was drawn since the last one: every
+// kind of drawing in between must still be wiped, and a clear always
+// reports the whole canvas as changed.
+TEST(Turtle, EveryClearWipesWhatWasDrawnSinceTheLastOne) {
+  Turtle turtle;
+  turtle.SetTextSize(20);
+  turtle.SetPenDown(true);
+  const std::vector<std::function<void()>> drawings = {
+      [&] { turtle.Forward(30); },
+      [&] { turtle.TurtleWrite(QStringLiteral("Ab")); },
+      [&] { turtle.TurtleGo(1999, 5); },
+      [] {},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
+      drawings[i]();
+      round == 0 ? turtle.ClearCanvas() : turtle.ResetCanvas();
+      turtle.SetPenDown(true);
+      EXPECT_TRUE(InkBox(turtle.Canvas(), kWholeCanvas).isNull()) << round << ' ' << i;
+      EXPECT_EQ(turtle.TakeDirtyRect(), kWholeCanvas) << round << ' ' << i;
+    }
+  }
 }
 
 TEST(Turtle, HomePointFollowsThePanelSize) {
