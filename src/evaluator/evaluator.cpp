@@ -46,6 +46,7 @@ qint32 LowBits32(qint64 v) { return static_cast<qint32>(static_cast<quint32>(v))
 // leading "+" dropped. False for a formula that is empty or only "+".
 bool LoadFormula(QStringView formula, WorkText& text) {
   if (formula.isEmpty()) return false;
+  text.reserve(formula.size() + 1);
   if (formula.front() == u'.') {
     text.append(u'0');
   } else if (formula.front() == u'+') {
@@ -58,15 +59,21 @@ bool LoadFormula(QStringView formula, WorkText& text) {
   return true;
 }
 
+// The longest text AppendValueText writes: a double's shortest round-trip
+// form, such as -2.2250738585072014E-308, is 24 characters.
+constexpr qsizetype kLongestValueText = 32;
+
 // Variables hold whole numbers of the 32-bit range, written as integers. Any
 // other value is written in its shortest round-trip form with a capital E, so
 // that the number reader reads it back.
 void AppendValueText(double value, WorkText& text) {
-  char buffer[32];
+  char buffer[kLongestValueText];
   const bool wholeInt32 = value >= -2147483648.0 && value <= 2147483647.0 && value == std::trunc(value);
   const char* end = wholeInt32 ? std::to_chars(std::begin(buffer), std::end(buffer), static_cast<qint32>(value)).ptr
                                : std::to_chars(std::begin(buffer), std::end(buffer), value).ptr;
-  for (const char* p = buffer; p != end; ++p) text.append(ToUpperAscii(static_cast<unsigned char>(*p)));
+  char16_t upper[kLongestValueText];
+  std::transform(static_cast<const char*>(buffer), end, upper, [](char c) { return ToUpperAscii(static_cast<unsigned char>(c)); });
+  text.append(upper, end - buffer);
 }
 
 // The index after the run of name characters that starts at `from`.
@@ -97,6 +104,11 @@ std::u16string_view ReplaceVariables(const WorkText& text, const VariableLookup&
       ++i;
       continue;
     }
+    // Room for the whole text and one value at the first replacement: the
+    // text is copied once, and the buffer does not double for the value's
+    // few characters (doubled, a long formula's buffer is large enough for
+    // the C library to map it afresh at every evaluation).
+    if (!replaced) work.reserve(end + kLongestValueText);
     work.append(s + copied, i - copied);
     AppendValueText(*value, work);
     replaced = true;

@@ -218,6 +218,21 @@ TEST(Evaluator, InsertedTextIsNotRescanned) {
   ExpectValue(vars, {u"Y", 1e20}, false);
 }
 
+// Values far longer than their names, in a formula beyond the buffer kept on
+// the stack: the work text grows past what its first replacement made room
+// for.
+TEST(Evaluator, ReplacementsMayMakeALongFormulaManyTimesLonger) {
+  const Variables vars{{"x", -1.0 / 3}};
+  QString formula, expected;
+  for (int i = 0; i < 1000; ++i) {
+    formula += QStringLiteral("x*");
+    expected += QStringLiteral("-0.3333333333333333*");
+  }
+  formula += u'x';
+  expected += QStringLiteral("-0.3333333333333333");
+  EXPECT_EQ(PrepareWorkText(formula, vars), expected);
+}
+
 TEST(Evaluator, FirstRecordInListOrderWins) {
   const Variables vars{{"x", 1}, {"X", 2}};
   ExpectValue(vars, {u"X", 1}, false);
