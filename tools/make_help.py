@@ -22,11 +22,16 @@ reads well as plain text:
     > text                               note for the teacher (grey, indented)
     ```                                  starts and ends an example; its lines
                                          are kept as they are, in monospace
+    ```mistake • message                 starts an example that shows a mistake:
+                                         run, it writes exactly that line to
+                                         the message section (the mark is not
+                                         shown)
     | a | b |                            table row; a row of dashes such as
                                          |---|---| after the first row makes
                                          that row the header
     **bold**                             bold
     `code`                               code in the running text
+    ~~`code`~~                           code that shows a mistake (red)
     !!text!!                             a line of the message section (red)
     [[#RRGGBB]]                          a swatch of that colour
     \\x                                   the character x itself
@@ -34,8 +39,9 @@ reads well as plain text:
 The check (--check) exits with status 1 when a source lacks one of the
 spellings of the command table (src/interpreter/keywords.cpp) or one
 of its language's message texts (src/interpreter/diagnostics.cpp), when
-the sources differ in their outline (headings, tables, examples), or when
-a help file in data/Data is not what this script writes from its source.
+the sources differ in their outline (headings, tables, examples and which
+of them show a mistake), or when a help file in data/Data is not what this
+script writes from its source.
 Output is deterministic: the same sources give the same bytes.
 """
 
@@ -85,6 +91,7 @@ class Span:
     bold: bool = False
     code: bool = False
     message: bool = False
+    wrong: bool = False  # code that shows a mistake
     swatch: str = ""  # RRGGBB of a colour swatch; text is then empty
 
 
@@ -97,8 +104,10 @@ class Block:
     lines: list = field(default_factory=list)  # code lines
     rows: list = field(default_factory=list)  # table rows, lists of cell texts
     header: bool = False
+    mistake: str = ""  # of an example that shows a mistake: the message line it writes
 
 
+MISTAKE_FENCE = re.compile(r"^```mistake (\u2022 .+)$")
 TABLE_RULE = re.compile(r"^\|[\s:|-]+\|$")
 NUMBERED = re.compile(r"^(\d+\.)\s+(.*)$")
 
@@ -137,6 +146,9 @@ def parse_blocks(source, name):
         line = lines[i].rstrip()
         if line.startswith("```"):
             paragraph = None
+            mistake = MISTAKE_FENCE.match(line)
+            if line != "```" and not mistake:
+                fail("an example starts with ``` alone or with ```mistake and its message line")
             code = []
             i += 1
             while i < len(lines) and not lines[i].startswith("```"):
@@ -144,7 +156,7 @@ def parse_blocks(source, name):
                 i += 1
             if i == len(lines):
                 fail("example without its closing ```")
-            blocks.append(Block("code", lines=code))
+            blocks.append(Block("code", lines=code, mistake=mistake.group(1) if mistake else ""))
         elif not line.strip():
             paragraph = None
         elif line.startswith("#"):
@@ -204,11 +216,13 @@ SWATCH = re.compile(r"\[\[#([0-9A-Fa-f]{6})\]\]")
 
 def parse_inline(text):
     spans = []
-    bold = message = False
+    bold = message = wrong = False
     current = []
 
     def flush():
         if current:
+            if wrong:
+                raise SystemExit(f"only code goes between ~~ and ~~ in: {text}")
             spans.append(Span("".join(current), bold=bold, message=message))
             current.clear()
 
@@ -223,7 +237,7 @@ def parse_inline(text):
             if end < 0:
                 raise SystemExit(f"unclosed ` in: {text}")
             flush()
-            spans.append(Span(text[i + 1 : end], bold=bold, code=True, message=message))
+            spans.append(Span(text[i + 1 : end], bold=bold, code=True, message=message, wrong=wrong))
             i = end + 1
         elif text.startswith("**", i):
             flush()
@@ -233,6 +247,10 @@ def parse_inline(text):
             flush()
             message = not message
             i += 2
+        elif text.startswith("~~", i):
+            flush()
+            wrong = not wrong
+            i += 2
         elif SWATCH.match(text, i):
             flush()
             m = SWATCH.match(text, i)
@@ -241,8 +259,8 @@ def parse_inline(text):
         else:
             current.append(c)
             i += 1
-    if bold or message:
-        raise SystemExit(f"unclosed ** or !! in: {text}")
+    if bold or message or wrong:
+        raise SystemExit(f"unclosed **, !! or ~~ in: {text}")
     flush()
     return spans
 
@@ -275,7 +293,7 @@ def outline(blocks):
         elif b.kind == "table":
             shape.append(f"table {len(b.rows)}x{len(b.rows[0])}")
         elif b.kind == "code":
-            shape.append(f"example of {len(b.lines)} lines")
+            shape.append(f"example of {len(b.lines)} lines" + (" showing a mistake" if b.mistake else ""))
     return shape
 
 
@@ -335,7 +353,7 @@ class Writer:
             if s.bold:
                 controls += "\\b"
             if s.code:
-                controls += f"\\f1\\fs{size - 2}" + (self.cf("message") if s.message else self.cf("code"))
+                controls += f"\\f1\\fs{size - 2}" + (self.cf("message") if s.message or s.wrong else self.cf("code"))
             elif s.message:
                 controls += self.cf("message")
             out.append("{" + controls + " " + rtf_text(s.text) + "}" if controls else rtf_text(s.text))
