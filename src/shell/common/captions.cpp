@@ -34,7 +34,7 @@ constexpr CaptionRow kMainWindowCaptions[] = {
     {{"languageMenu"}, T::MenuTitle, {{"Dil seçimi", "Выбрать язык", "Choose language"}}},
     {{"helpMenu"}, T::MenuTitle, {{"Yardım", "Помощь", "Help"}}},
     {{"commandSystemAction"}, T::ActionText, {{"Komandalar sistemi", "Система команд", "Command system"}}},
-    {{"aboutAction"}, T::ActionText, {{"Proqram haqqında", "О программе", "About program"}}},
+    {{"aboutAction"}, T::ActionText, {{"Proqram haqqında", "О программе", "About the program"}}},
     {{"newButton"}, T::Hint, {{"Yeni proqram", "Новая программа", "New program"}}},
     {{"openButton"}, T::Hint, {{"Aç", "Открыть", "Open"}}},
     {{"saveButton"}, T::Hint, {{"Saxla", "Сохранить", "Save"}}},

@@ -81,7 +81,7 @@ constexpr ShownCaption kCaptions[] = {
     {"englishAction", Shows::ItemText, {"İngiliscə", "Английский", "English"}},
     {"helpMenu", Shows::MenuTitle, {"Yardım", "Помощь", "Help"}},
     {"commandSystemAction", Shows::ItemText, {"Komandalar sistemi", "Система команд", "Command system"}},
-    {"aboutAction", Shows::ItemText, {"Proqram haqqında", "О программе", "About program"}},
+    {"aboutAction", Shows::ItemText, {"Proqram haqqında", "О программе", "About the program"}},
     {"newButton", Shows::Hint, {"Yeni proqram", "Новая программа", "New program"}},
     {"openButton", Shows::Hint, {"Aç", "Открыть", "Open"}},
     {"saveButton", Shows::Hint, {"Saxla", "Сохранить", "Save"}},
