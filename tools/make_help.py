@@ -31,7 +31,8 @@ reads well as plain text:
                                          that row the header
     **bold**                             bold
     `code`                               code in the running text
-    ~~`code`~~                           code that shows a mistake (red)
+    ~~`code`~~                           code that shows a mistake (red); the
+                                         section it stands in names its message
     !!text!!                             a line of the message section (red)
     [[#RRGGBB]]                          a swatch of that colour
     \\x                                   the character x itself

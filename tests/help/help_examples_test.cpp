@@ -10,7 +10,8 @@
 //   assignment. A span that names a variable, a placeholder or a melody
 //   depends on what comes before it and is no example of its own, nor is a
 //   word, a sign or a span with an ellipsis. ~~`code`~~ marks a span that
-//   shows a mistake: it must give a message.
+//   shows a mistake: it must give a message, and the help must name that
+//   message in the span's section (from its heading to the next).
 
 #include <gtest/gtest.h>
 
@@ -54,9 +55,28 @@ struct Example {
   QString where;  // file:line
   QString shown;  // as the help shows it
   QStringList program;
-  // The message lines the run must write; nullopt for "at least one".
+  // The message lines the run must write; nullopt for a marked span, whose
+  // message `section` names.
   std::optional<QStringList> messages;
+  QString section;
 };
+
+constexpr Diagnostic kDiagnostics[] = {
+    Diagnostic::MissingArgument,     Diagnostic::BadFormula,          Diagnostic::NotWrittenCorrectly,
+    Diagnostic::NameMustBeginWithLetter, Diagnostic::NameBadCharacters, Diagnostic::NameIsReservedWord,
+    Diagnostic::VariableRedeclared,  Diagnostic::VariableNotDeclared, Diagnostic::FileNotExists,
+    Diagnostic::MelodyNameMissing,   Diagnostic::OpenBracketMissing,  Diagnostic::CloseBracketMissing,
+};
+
+// The catalogue text that ends a message line; empty for none.
+QString CatalogueTextOf(const QString& line, Language language) {
+  QString longest;
+  for (const Diagnostic d : kDiagnostics) {
+    const QString text = DiagnosticText(d, language);
+    if (line.endsWith(text) && text.size() > longest.size()) longest = text;
+  }
+  return longest;
+}
 
 // The words of a span outside its quoted texts, each with whether it stands
 // right after a digit or a point (the E of 1.5E2).
@@ -102,11 +122,20 @@ std::vector<Example> ExamplesOf(const Source& source) {
   static const QRegularExpression span(QStringLiteral("(~~)?`([^`]*)`(~~)?"));
   const QString fence = QStringLiteral("```");
   const QString mistake = QStringLiteral("```mistake ");
+  // The text of each line's section, from its heading to the next.
+  std::vector<QString> sections(std::size_t(lines.size()));
+  for (qsizetype from = 0; from < lines.size();) {
+    qsizetype to = from + 1;
+    while (to < lines.size() && !lines[to].startsWith(u'#')) ++to;
+    const QString text = lines.mid(from, to - from).join(u' ');
+    for (qsizetype i = from; i < to; ++i) sections[std::size_t(i)] = text;
+    from = to;
+  }
   std::vector<Example> examples;
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const QString where = QStringLiteral("%1:%2").arg(QLatin1StringView(source.file)).arg(i + 1);
     if (lines[i].startsWith(fence)) {
-      Example block{where, {}, {}, QStringList{}};
+      Example block{where, {}, {}, QStringList{}, {}};
       if (lines[i].startsWith(mistake)) block.messages = QStringList{lines[i].mid(mistake.size())};
       for (++i; i < lines.size() && !lines[i].startsWith(fence); ++i) block.program.append(lines[i]);
       block.shown = block.program.join(u'\n');
@@ -118,7 +147,8 @@ std::vector<Example> ExamplesOf(const Source& source) {
       if (const auto program = ProgramOfSpan(m.captured(2))) {
         const bool wrong = m.hasCaptured(1) && !m.captured(1).isEmpty();
         examples.push_back({where, m.captured(2), *program,
-                            wrong ? std::nullopt : std::optional<QStringList>(QStringList{})});
+                            wrong ? std::nullopt : std::optional<QStringList>(QStringList{}),
+                            sections[std::size_t(i)]});
       }
     }
   }
@@ -147,10 +177,18 @@ TEST(HelpExamples, RunAsShownOrGiveTheMistakeTheyShow) {
       engine.interpreter.Run(example.program);
       const QString context = example.where + QStringLiteral(": ") + example.shown +
                               QStringLiteral("\n  ran as: ") + example.program.join(QStringLiteral(" / "));
-      if (example.messages)
+      if (example.messages) {
         EXPECT_EQ(engine.host.messages, *example.messages) << context.toStdString();
-      else
-        EXPECT_FALSE(engine.host.messages.isEmpty()) << context.toStdString() << "\n  is marked as a mistake";
+        continue;
+      }
+      if (engine.host.messages.isEmpty()) {
+        ADD_FAILURE() << context.toStdString() << "\n  gives no message, but is marked as a mistake";
+        continue;
+      }
+      const QString text = CatalogueTextOf(engine.host.messages.first(), source.language);
+      EXPECT_TRUE(!text.isEmpty() && example.section.contains(text))
+          << context.toStdString() << "\n  gives \"" << engine.host.messages.first().toStdString()
+          << "\", a message its section does not name";
     }
   }
 }
