@@ -42,11 +42,19 @@ char16_t ToUpperAscii(char16_t c) { return IsAsciiLower(c) ? char16_t(c - u'a' +
 
 qint32 LowBits32(qint64 v) { return static_cast<qint32>(static_cast<quint32>(v)); }
 
+// The longest text ValueText writes: a double's shortest round-trip form,
+// such as -2.2250738585072014E-308, is 24 characters.
+constexpr qsizetype kLongestValueText = 32;
+
 // Copies the formula upper-cased, with "0" put before a leading "." and a
-// leading "+" dropped. False for a formula that is empty or only "+".
+// leading "+" dropped. False for a formula that is empty or only "+". The
+// buffer is made large enough for the formula and one value longer than its
+// name, so a long formula is held in one allocation of its own size: one
+// that doubled would be large enough for the C library to map it afresh at
+// every evaluation.
 bool LoadFormula(QStringView formula, WorkText& text) {
   if (formula.isEmpty()) return false;
-  text.reserve(formula.size() + 1);
+  text.reserve(formula.size() + 1 + kLongestValueText);
   if (formula.front() == u'.') {
     text.append(u'0');
   } else if (formula.front() == u'+') {
@@ -59,21 +67,14 @@ bool LoadFormula(QStringView formula, WorkText& text) {
   return true;
 }
 
-// The longest text AppendValueText writes: a double's shortest round-trip
-// form, such as -2.2250738585072014E-308, is 24 characters.
-constexpr qsizetype kLongestValueText = 32;
-
 // Variables hold whole numbers of the 32-bit range, written as integers. Any
-// other value is written in its shortest round-trip form with a capital E, so
-// that the number reader reads it back.
-void AppendValueText(double value, WorkText& text) {
-  char buffer[kLongestValueText];
+// other value is written in its shortest round-trip form, so that the number
+// reader reads it back. Returns the length written to `out`.
+qsizetype ValueText(double value, char (&out)[kLongestValueText]) {
   const bool wholeInt32 = value >= -2147483648.0 && value <= 2147483647.0 && value == std::trunc(value);
-  const char* end = wholeInt32 ? std::to_chars(std::begin(buffer), std::end(buffer), static_cast<qint32>(value)).ptr
-                               : std::to_chars(std::begin(buffer), std::end(buffer), value).ptr;
-  char16_t upper[kLongestValueText];
-  std::transform(static_cast<const char*>(buffer), end, upper, [](char c) { return ToUpperAscii(static_cast<unsigned char>(c)); });
-  text.append(upper, end - buffer);
+  const char* end = wholeInt32 ? std::to_chars(std::begin(out), std::end(out), static_cast<qint32>(value)).ptr
+                               : std::to_chars(std::begin(out), std::end(out), value).ptr;
+  return end - out;
 }
 
 // The index after the run of name characters that starts at `from`.
@@ -82,20 +83,37 @@ qsizetype NameRunEnd(const char16_t* text, qsizetype from, qsizetype end) {
   return from;
 }
 
+// Moves the unread text [from, end) back by at least `needed` characters, by
+// the room the buffer has spare or else by the buffer's size, so that a
+// formula whose values keep outgrowing their names is moved a few times only.
+void OpenGap(WorkText& text, qsizetype needed, qsizetype& from, qsizetype& end) {
+  const qsizetype spare = text.capacity() - text.size();
+  const qsizetype shift = needed <= spare ? spare : std::max(needed, text.size());
+  text.resize(text.size() + shift);
+  char16_t* s = text.data();
+  std::copy_backward(s + from, s + end, s + end + shift);
+  from += shift;
+  end += shift;
+}
+
 // Replaces, left to right, every candidate (a character and the run of name
 // characters after it) that names a variable by the variable's value. Inserted
 // values are not scanned again, and the text after a replaced name loses its
 // leading and trailing blanks. Every character inside one run shares the run's
-// end, so it is found once per run, which keeps long words linear. Returns the
-// result, which stays in `text` while nothing is replaced and moves to `work`
-// from the first replacement on.
-std::u16string_view ReplaceVariables(const WorkText& text, const VariableLookup& variables, WorkText& work) {
-  const char16_t* s = text.constData();
+// end, so it is found once per run, which keeps long words linear. The result
+// is written over the text from its start, ahead of what is still to be
+// read, so one buffer serves both. Returns the result.
+std::u16string_view ReplaceVariables(WorkText& text, const VariableLookup& variables) {
   qsizetype end = text.size();
+  qsizetype written = 0;  // the result so far is [0, written) and then [copied, i)
   qsizetype copied = 0;
   qsizetype runEnd = 0;
-  bool replaced = false;
+  auto keepUnchanged = [&](qsizetype upTo) {
+    if (written != copied && upTo > copied) std::copy(text.data() + copied, text.data() + upTo, text.data() + written);
+    written += upTo - copied;
+  };
   for (qsizetype i = 0; i < end;) {
+    const char16_t* s = text.constData();
     if (i >= runEnd) runEnd = NameRunEnd(s, i + 1, end);
     const std::optional<double> value =
         IsNameLetter(s[i]) ? variables.FindUpper(QStringView(s + i, std::min(runEnd - i, kLookupLength)))
@@ -104,30 +122,28 @@ std::u16string_view ReplaceVariables(const WorkText& text, const VariableLookup&
       ++i;
       continue;
     }
-    // Room for the whole text and one value at the first replacement: the
-    // text is copied once, and the buffer does not double for the value's
-    // few characters (doubled, a long formula's buffer is large enough for
-    // the C library to map it afresh at every evaluation).
-    if (!replaced) work.reserve(end + kLongestValueText);
-    work.append(s + copied, i - copied);
-    AppendValueText(*value, work);
-    replaced = true;
-    i = runEnd;
-    while (i < end && IsBlank(s[i])) ++i;
-    while (end > i && IsBlank(s[end - 1])) --end;
-    copied = i;
+    keepUnchanged(i);
+    qsizetype next = runEnd;
+    while (next < end && IsBlank(s[next])) ++next;
+    while (end > next && IsBlank(s[end - 1])) --end;
+    char valueText[kLongestValueText];
+    const qsizetype length = ValueText(*value, valueText);
+    if (written + length > next) OpenGap(text, written + length - next, next, end);
+    // The exponent's e becomes the E the number reader reads.
+    char16_t* out = text.data() + written;
+    for (qsizetype k = 0; k < length; ++k) out[k] = ToUpperAscii(static_cast<unsigned char>(valueText[k]));
+    written += length;
+    i = copied = next;
   }
-  if (!replaced) return {s, size_t(end)};
-  work.append(s + copied, end - copied);
-  return {work.constData(), size_t(work.size())};
+  keepUnchanged(end);
+  return {text.constData(), size_t(written)};
 }
 
-// The work text of a formula, held by one of the two buffers; std::nullopt for
-// a formula that is empty or only "+".
-std::optional<std::u16string_view> Prepare(QStringView formula, const VariableLookup& variables, WorkText& loaded,
-                                           WorkText& work) {
-  if (!LoadFormula(formula, loaded)) return std::nullopt;
-  return ReplaceVariables(loaded, variables, work);
+// The work text of a formula, held in `text`; std::nullopt for a formula that
+// is empty or only "+".
+std::optional<std::u16string_view> Prepare(QStringView formula, const VariableLookup& variables, WorkText& text) {
+  if (!LoadFormula(formula, text)) return std::nullopt;
+  return ReplaceVariables(text, variables);
 }
 
 // The exponent after E, saturated far beyond any double's.
@@ -421,17 +437,15 @@ class Parser {
 }  // namespace
 
 std::optional<Evaluation> EvaluateExpression(QStringView formula, const VariableLookup& variables) {
-  WorkText loaded;
   WorkText work;
-  const std::optional<std::u16string_view> text = Prepare(formula, variables, loaded, work);
+  const std::optional<std::u16string_view> text = Prepare(formula, variables, work);
   if (!text) return std::nullopt;
   return Parser(*text).Run();
 }
 
 std::optional<QString> PrepareWorkText(QStringView formula, const VariableLookup& variables) {
-  WorkText loaded;
   WorkText work;
-  const std::optional<std::u16string_view> text = Prepare(formula, variables, loaded, work);
+  const std::optional<std::u16string_view> text = Prepare(formula, variables, work);
   if (!text) return std::nullopt;
   return QString(reinterpret_cast<const QChar*>(text->data()), qsizetype(text->size()));
 }
