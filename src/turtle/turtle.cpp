@@ -252,17 +252,33 @@ void Turtle::Line(QPoint from, QPoint to) {
   const int hi = kCanvasSize + margin;
   const int reach = width / 2 + 2;
   if (InSquare(from, lo, hi) && InSquare(to, lo, hi)) {
-    Painter().drawLine(from, to);
-    MarkDirty(QRect(QPoint(std::min(from.x(), to.x()) - reach, std::min(from.y(), to.y()) - reach),
-                    QPoint(std::max(from.x(), to.x()) + reach, std::max(from.y(), to.y()) + reach)));
+    if (width <= 1) {
+      DrawThinLine(CanvasPixels(), from.x(), from.y(), to.x(), to.y(), penColor_.rgba());
+    } else {
+      Painter().drawLine(from, to);
+    }
+    MarkDirty(std::min(from.x(), to.x()) - reach, std::min(from.y(), to.y()) - reach,
+              std::max(from.x(), to.x()) + reach, std::max(from.y(), to.y()) + reach);
     return;
   }
   Segment s{double(from.x()), double(from.y()), double(to.x()), double(to.y())};
   if (!ClipSegment(s, lo, hi, lo, hi)) return;
-  Painter().drawLine(QLineF(s.x0, s.y0, s.x1, s.y1));
+  if (width <= 1) {
+    DrawThinLine(CanvasPixels(), s.x0, s.y0, s.x1, s.y1, penColor_.rgba());
+  } else {
+    Painter().drawLine(QLineF(s.x0, s.y0, s.x1, s.y1));
+  }
   MarkDirty(QRectF(QPointF(std::min(s.x0, s.x1) - reach, std::min(s.y0, s.y1) - reach),
                    QPointF(std::max(s.x0, s.x1) + reach, std::max(s.y0, s.y1) + reach))
                 .toAlignedRect());
+}
+
+// The pixels as they stand, whether or not the painter is open: the painter
+// draws into the same memory, as the canvas is not shared while it is open
+// (Canvas() and VisiblePart() end it before anything can copy the image).
+PixelRows Turtle::CanvasPixels() {
+  blank_ = false;
+  return {reinterpret_cast<quint32*>(canvas_.bits()), canvas_.bytesPerLine() / 4, kCanvasSize, kCanvasSize};
 }
 
 QPainter& Turtle::Painter() {
@@ -276,14 +292,30 @@ QPainter& Turtle::Painter() {
 
 void Turtle::EndPainting() { painter_.reset(); }
 
-void Turtle::MarkDirty(const QRect& r) { dirty_ |= r & kCanvasRect; }
+void Turtle::MarkDirty(const QRect& r) { MarkDirty(r.left(), r.top(), r.right(), r.bottom()); }
+
+void Turtle::MarkDirty(int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, kCanvasSize - 1);
+  bottom = std::min(bottom, kCanvasSize - 1);
+  if (left > right || top > bottom) return;
+  dirty_.left = std::min(dirty_.left, left);
+  dirty_.top = std::min(dirty_.top, top);
+  dirty_.right = std::max(dirty_.right, right);
+  dirty_.bottom = std::max(dirty_.bottom, bottom);
+}
 
 const QImage& Turtle::Canvas() {
   EndPainting();
   return canvas_;
 }
 
-QRect Turtle::TakeDirtyRect() { return std::exchange(dirty_, QRect()); }
+QRect Turtle::TakeDirtyRect() {
+  const DirtyBounds taken = std::exchange(dirty_, DirtyBounds());
+  if (taken.left > taken.right) return QRect();
+  return QRect(QPoint(taken.left, taken.top), QPoint(taken.right, taken.bottom));
+}
 
 QImage Turtle::VisiblePart() {
   EndPainting();

@@ -9,10 +9,12 @@
 #include <QSize>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
 #include "turtle/picture.h"
+#include "turtle/thin_line.h"
 
 namespace telvaro {
 
@@ -107,7 +109,9 @@ class Turtle {
   // For drawing on the canvas, which is then no longer known to be white.
   QPainter& Painter();
   void EndPainting();
+  PixelRows CanvasPixels();
   void MarkDirty(const QRect& r);
+  void MarkDirty(int left, int top, int right, int bottom);
 
   QImage canvas_;
   // Kept open between drawing operations: opening a painter costs several
@@ -115,7 +119,15 @@ class Turtle {
   std::unique_ptr<QPainter> painter_;
   // Nothing has been drawn since the canvas was last filled white.
   bool blank_ = false;
-  QRect dirty_;
+  // The changed part of the canvas in plain integers, as lines add to it
+  // millions of times; empty while left > right.
+  struct DirtyBounds {
+    int left = std::numeric_limits<int>::max();
+    int top = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    int bottom = std::numeric_limits<int>::min();
+  };
+  DirtyBounds dirty_;
   // The turned picture is rendered only when it is looked at, as programs
   // turn far more often than the screen is repainted.
   long double pictureAngle_ = 0;
