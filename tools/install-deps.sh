@@ -21,7 +21,7 @@ test=(
   libjpeg-turbo-progs poppler-utils python3 python3-mido
   xvfb xauth xdotool imagemagick
   desktop-file-utils appstream
-  lintian
+  lintian chromium
 )
 dev=(
   clang libclang-rt-14-dev libbenchmark-dev time

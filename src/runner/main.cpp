@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
@@ -20,6 +22,8 @@
 #include "interpreter/program_file.h"
 #include "interpreter/text_positions.h"
 #include "interpreter/translate.h"
+#include "report/class_report.h"
+#include "report/ink.h"
 #include "runner/runner_music.h"
 #include "turtle/jpeg_export.h"
 #include "turtle/turtle.h"
@@ -48,7 +52,9 @@ QString Usage() {
   return QStringLiteral(
              "usage: telvaro-run [--lang %1] [--panel WxH] [--canvas OUT.png] [--picture OUT.jpg] "
              "[--turtle OUT.png] [--state] [--no-wait] [--max-statements N] [--music-dir DIR] [--midi-log FILE] "
-             "[--trace] PROGRAM.tlv\n"
+             "[--trace] [--time-limit S] [--silent] [--ink OUT.png] [--summary] PROGRAM.tlv\n"
+             "       telvaro-run --class FOLDER --report OUT [--model MODEL.tlv] [--lang %1] [--jobs N] "
+             "[--time-limit S] [--max-statements N]\n"
              "       telvaro-run --translate %1 PROGRAM.tlv\n"
              "       telvaro-run --help")
       .arg(LanguageCodes(QLatin1StringView("|"), QLatin1StringView("|")));
@@ -63,6 +69,16 @@ struct Options {
   bool trace = false;
   std::optional<Language> translateTo;
   quint64 maxStatements = 0;
+  // Seconds; 0 sets no limit.
+  double timeLimit = 0;
+  bool silent = false;
+  QString inkPath;
+  bool summary = false;
+  // --class: the class's folder, the report's folder, the model program
+  // and how many programs run at once.
+  QString classFolder, reportFolder, model;
+  int jobs = 0;
+  bool timeLimitGiven = false, maxStatementsGiven = false;
 };
 
 void PrintUtf8(QStringView text) {
@@ -100,6 +116,7 @@ class RunnerHost : public EngineHost {
   void TraceStatements(const QString& code) { trace_.emplace(code); }
   void AddReport(const Report& report) override {
     reported_ = true;
+    if (report.diagnostic == Diagnostic::StatementLimit) statementLimitReached_ = true;
     PrintUtf8(MessageLine(report));
     std::fputc('\n', stdout);
   }
@@ -116,15 +133,23 @@ class RunnerHost : public EngineHost {
   }
   Language UiLanguage() const override { return language_; }
   void Wait(int milliseconds) override {
-    if (!noWait_) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (noWait_)
+      skippedWaits_ += milliseconds;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
   }
   MusicPort& Music() override { return music_; }
   bool Reported() const { return reported_; }
+  bool StatementLimitReached() const { return statementLimitReached_; }
+  // The milliseconds of the waits that --no-wait did not sleep.
+  qint64 SkippedWaits() const { return skippedWaits_; }
 
  private:
   Language language_;
   bool noWait_;
   bool reported_ = false;
+  bool statementLimitReached_ = false;
+  qint64 skippedWaits_ = 0;
   MusicPort& music_;
   struct Trace {
     explicit Trace(const QString& text) : code(text), lines(LineIndex::OfText(text)), columns(text) {}
@@ -195,6 +220,28 @@ Options ParseArguments(const QStringList& args) {
       bool ok = false;
       o.maxStatements = value(i).toULongLong(&ok);
       if (!ok) Fail(QStringLiteral("--max-statements takes a whole number"));
+      o.maxStatementsGiven = true;
+    } else if (a == u"--time-limit") {
+      bool ok = false;
+      o.timeLimit = value(i).toDouble(&ok);
+      if (!ok || !(o.timeLimit > 0) || o.timeLimit > 1e6) Fail(QStringLiteral("--time-limit takes seconds, for example 10"));
+      o.timeLimitGiven = true;
+    } else if (a == u"--class") {
+      o.classFolder = value(i);
+    } else if (a == u"--report") {
+      o.reportFolder = value(i);
+    } else if (a == u"--model") {
+      o.model = value(i);
+    } else if (a == u"--jobs") {
+      bool ok = false;
+      o.jobs = value(i).toInt(&ok);
+      if (!ok || o.jobs < 1 || o.jobs > 256) Fail(QStringLiteral("--jobs takes a whole number from 1 to 256"));
+    } else if (a == u"--silent") {
+      o.silent = true;
+    } else if (a == u"--ink") {
+      o.inkPath = value(i);
+    } else if (a == u"--summary") {
+      o.summary = true;
     } else if (a == u"--music-dir") {
       o.musicDir = value(i);
     } else if (a == u"--midi-log") {
@@ -207,6 +254,14 @@ Options ParseArguments(const QStringList& args) {
       Fail(QStringLiteral("more than one program file given"));
     }
   }
+  if (!o.classFolder.isEmpty() || !o.reportFolder.isEmpty()) {
+    if (o.classFolder.isEmpty() || o.reportFolder.isEmpty()) Fail(QStringLiteral("--class and --report go together\n") + Usage());
+    if (!o.programPath.isEmpty()) Fail(QStringLiteral("--class runs the folder's programs: give no program file"));
+    if (!QFileInfo(o.classFolder).isDir()) Fail(QStringLiteral("%1: not a folder").arg(o.classFolder));
+    if (!o.model.isEmpty() && !QFileInfo(o.model).isFile()) Fail(QStringLiteral("%1: not a program file").arg(o.model));
+    return o;
+  }
+  if (!o.model.isEmpty() || o.jobs != 0) Fail(QStringLiteral("--model and --jobs belong to --class\n") + Usage());
   if (o.programPath.isEmpty()) Fail(Usage());
   return o;
 }
@@ -245,6 +300,63 @@ void WriteOutputs(const Options& o, Turtle& turtle) {
   if (!o.picturePath.isEmpty() && !SaveJpeg(turtle.VisiblePart(), o.picturePath, &error))
     FailWrite(o.picturePath, error);
   if (!o.turtlePath.isEmpty()) WritePng(turtle.TurtlePicture(), o.turtlePath);
+  if (!o.inkPath.isEmpty()) WritePng(InkPart(turtle.Canvas()), o.inkPath);
+}
+
+// --silent: a melody is looked up as in a run that sounds, so that a missing
+// one is still reported, and then not played.
+class SilentMelodies : public MusicPort {
+ public:
+  explicit SilentMelodies(const MusicPort& lookUp) : lookUp_(lookUp) {}
+  QString MelodyPath(const QString& name) const override { return lookUp_.MelodyPath(name); }
+  void Play(const QString&, int) override {}
+  void Stop() override {}
+
+ private:
+  const MusicPort& lookUp_;
+};
+
+// What ended a run early besides a failure.
+enum class Limit { None, Statements, Time };
+
+// --summary: a line after the messages, for the class report that runs this
+// program as one of many: "summary statements=N milliseconds=M failed=0|1
+// limit=none|statements|time".
+QByteArray SummaryLine(quint64 statements, qint64 milliseconds, bool failed, Limit limit) {
+  const char* limitName = limit == Limit::Statements ? "statements" : limit == Limit::Time ? "time" : "none";
+  return "summary statements=" + QByteArray::number(statements) + " milliseconds=" + QByteArray::number(milliseconds) +
+         " failed=" + (failed ? "1" : "0") + " limit=" + limitName + "\n";
+}
+
+// --class: the report of a whole folder. Exits 0 when every program ran
+// without a message, 1 when the report shows one that did not, 2 when the
+// report could not be written.
+int CheckClass(const Options& o) {
+  ClassReportSettings settings;
+  settings.folder = o.classFolder;
+  settings.outFolder = o.reportFolder;
+  settings.model = o.model;
+  settings.language = o.language;
+  settings.jobs = o.jobs;
+  if (o.timeLimitGiven) settings.timeLimitSeconds = o.timeLimit;
+  if (o.maxStatementsGiven) settings.maxStatements = o.maxStatements;
+  settings.runner = QCoreApplication::applicationFilePath();
+  ClassReport report(settings);
+  QObject::connect(&report, &ClassReport::Finished, QCoreApplication::instance(), [](bool ok) {
+    QCoreApplication::exit(ok ? 0 : kExitUsage);
+  });
+  if (!report.Start() || QCoreApplication::exec() != 0) {
+    const bool reading = report.FailureKind() == ClassReport::Error::CannotListFolder;
+    Fail(QStringLiteral("cannot %1 %2: %3")
+             .arg(reading ? QStringLiteral("read") : QStringLiteral("write"), report.FailedPath(), report.FailureReason()));
+  }
+  std::size_t clean = 0;
+  for (const ProgramResult& r : report.Results()) clean += r.status == RunStatus::Finished ? 1 : 0;
+  PrintUtf8(QStringLiteral("%1: %2 programs, %3 without a message\n")
+                .arg(report.PagePath())
+                .arg(report.Results().size())
+                .arg(clean));
+  return clean == report.Results().size() ? 0 : kExitMessages;
 }
 
 // Every output file has been written and closed by then (WriteFileChecked);
@@ -265,6 +377,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   const Options options = ParseArguments(QCoreApplication::arguments());
+  if (!options.classFolder.isEmpty()) ExitAfterFlushing(CheckClass(options));
 
   QString readError;
   std::optional<QString> text = ReadProgramText(options.programPath, &readError);
@@ -279,15 +392,39 @@ int main(int argc, char** argv) {
   turtle.SetPanelSize(options.panel);
   turtle.ResetCanvas();
   RunnerMusic music(options.musicDir, options.midiLogPath);
-  RunnerHost host(options.language, options.noWait, music);
+  SilentMelodies silent(music);
+  RunnerHost host(options.language, options.noWait, options.silent ? static_cast<MusicPort&>(silent) : music);
   Interpreter interpreter(turtle, host);
   interpreter.SetStatementLimit(options.maxStatements);
+  QElapsedTimer clock;
+  clock.start();
   interpreter.Start(BuildProgramTextOfFile(*text));
   if (options.trace) host.TraceStatements(*text);
   text.reset();  // the run keeps its own text
+  // The run's time is the time it took and the waits it did not sleep, so
+  // that a program that waits an hour without sleeping it still meets the
+  // time limit as it would in the window.
+  const auto runMilliseconds = [&] { return clock.elapsed() + host.SkippedWaits(); };
+  const qint64 timeLimit = qint64(options.timeLimit * 1000.0);
+  Limit limit = Limit::None;
   while (interpreter.Step()) {
+    if (timeLimit > 0 && runMilliseconds() > timeLimit) {
+      interpreter.Stop();
+      limit = Limit::Time;
+    }
   }
+  if (host.StatementLimitReached()) limit = Limit::Statements;
+  if (limit == Limit::Time)
+    std::fprintf(stderr, "telvaro-run: stopped at the time limit of %g s\n", options.timeLimit);
+  const qint64 milliseconds = runMilliseconds();
 
+  // The summary comes before the files, so that a reader can tell a file
+  // that could not be written from a program that could not be read.
+  if (options.summary) {
+    const QByteArray summary = SummaryLine(interpreter.StatementsExecuted(), milliseconds, interpreter.Failed(), limit);
+    std::fwrite(summary.constData(), 1, size_t(summary.size()), stdout);
+    std::fflush(stdout);
+  }
   WriteOutputs(options, turtle);
   // A melody still playing is heard to its end, unless the run must not wait.
   QString logError;
@@ -296,5 +433,5 @@ int main(int argc, char** argv) {
     const QByteArray state = StateLine(turtle, interpreter.Failed()).toUtf8();
     std::printf("%s\n", state.constData());
   }
-  ExitAfterFlushing(interpreter.Failed() || host.Reported() ? kExitMessages : 0);
+  ExitAfterFlushing(interpreter.Failed() || host.Reported() || limit == Limit::Time ? kExitMessages : 0);
 }

@@ -1,0 +1,1 @@
+forward 100 right 90

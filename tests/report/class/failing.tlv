@@ -1,0 +1,4 @@
+pendown
+forward 50
+forward
+forward 50

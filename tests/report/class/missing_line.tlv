@@ -1,0 +1,2 @@
+pendown
+repeat 3 [forward 100 right 90]

@@ -1,0 +1,3 @@
+pendown
+forwrd 10
+repeat 4 [forward 100 right 90]

@@ -1,0 +1,2 @@
+pendown
+repeat 4 [forward 100 right 90]
