@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPrinter>
+#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -24,6 +25,8 @@ class NoDialogs : public DialogProvider {
   }
   void Error(QWidget*, const QString& message) override { std::fprintf(stderr, "%s\n", qPrintable(message)); }
   std::unique_ptr<QPrinter> DefaultPrinter() override { return nullptr; }
+  QString GetExistingFolder(QWidget*, const QString&) override { return {}; }
+  void OpenInBrowser(const QUrl&) override {}
 
  private:
   QMessageBox::StandardButton answer_;

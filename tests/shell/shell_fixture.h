@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -36,6 +37,7 @@ class FakeDialogs : public DialogProvider {
 
   std::deque<QString> openAnswers;
   std::deque<QString> saveAnswers;
+  std::deque<QString> folderAnswers;
   std::deque<QMessageBox::StandardButton> askAnswers;
   std::function<std::unique_ptr<QPrinter>()> printer = [] { return std::unique_ptr<QPrinter>(); };
 
@@ -43,6 +45,8 @@ class FakeDialogs : public DialogProvider {
   std::vector<FileDialogSettings> saveRequests;
   std::vector<Question> questions;
   QStringList errors;
+  QStringList folderTitles;
+  std::vector<QUrl> browsed;
 
   QStringList QuestionTexts() const {
     QStringList texts;
@@ -71,6 +75,11 @@ class FakeDialogs : public DialogProvider {
   }
   void Error(QWidget*, const QString& message) override { errors.append(message); }
   std::unique_ptr<QPrinter> DefaultPrinter() override { return printer(); }
+  QString GetExistingFolder(QWidget*, const QString& title) override {
+    folderTitles.append(title);
+    return Next(folderAnswers, "folder dialog");
+  }
+  void OpenInBrowser(const QUrl& page) override { browsed.push_back(page); }
 
  private:
   static QString Next(std::deque<QString>& answers, const char* what) {

@@ -18,6 +18,7 @@ constexpr CaptionRow kMainWindowCaptions[] = {
     {{"saveAsAction"}, T::ActionText, {{"Saxla...kimi", "Сохранить как", "Save as"}}},
     {{"printAction"}, T::ActionText, {{"Çap et", "Печать", "Print"}}},
     {{"savePictureAction"}, T::ActionText, {{"Şəkil kimi saxla", "Сохранить как рисунок", "Save as picture"}}},
+    {{"checkClassAction"}, T::ActionText, {{"Sinfi yoxla…", "Проверить класс…", "Check a class…"}}},
     {{"exitAction"}, T::ActionText, {{"Çıxış", "Выход", "Exit"}}},
     {{"editMenu"}, T::MenuTitle, {{"Düzənləmə", "Редактировать", "Edit"}}},
     {{"undoAction", "contextUndoAction"}, T::ActionText, {{"Geri al", "Отменить", "Undo"}}},
@@ -69,6 +70,16 @@ constexpr Translated kProgramTooLarge{
     {"\"%1\" faylı açılmadı: proqram faylı %2 KB-dan böyük ola bilməz.",
      "Файл \"%1\" не открыт: файл программы может быть не больше %2 КБ.",
      "The file \"%1\" was not opened: a program file can be at most %2 KB."}};
+constexpr Translated kClassFolderTitle{{"Sinfin proqramları olan qovluğu seçin", "Выберите папку с программами класса",
+                                         "Choose the folder of the class's programs"}};
+constexpr Translated kModelQuestion{{"Rəsmlər nümunə proqramın rəsmi ilə müqayisə edilsin?",
+                                     "Сравнить рисунки с рисунком программы-образца?",
+                                     "Compare the drawings with a model program's drawing?"}};
+constexpr Translated kClassProgress{{"Proqramlar yoxlanılır: %1 / %2", "Проверка программ: %1 из %2",
+                                     "Checking the programs: %1 of %2"}};
+constexpr Translated kCancel{{"İmtina", "Отмена", "Cancel"}};
+constexpr Translated kCannotReadFolder{{"\"%1\" qovluğunu oxumaq mümkün olmadı: %2", "Не удалось прочитать папку \"%1\": %2",
+                                        "Cannot read the folder \"%1\": %2"}};
 constexpr Translated kNoPrinter{{"Printer quraşdırılmayıb.", "Принтер не установлен.", "No printer is installed."}};
 constexpr Translated kPrintFailed{{"Çap etmək mümkün olmadı.", "Не удалось напечатать.", "Printing failed."}};
 
@@ -106,6 +117,11 @@ const Translated& CannotWriteFileError() { return kCannotWrite; }
 const Translated& CannotReadFileError() { return kCannotRead; }
 const Translated& ProgramTooLargeError() { return kProgramTooLarge; }
 const Translated& NoPrinterError() { return kNoPrinter; }
+const Translated& ClassFolderTitle() { return kClassFolderTitle; }
+const Translated& ModelQuestion() { return kModelQuestion; }
+const Translated& ClassProgress() { return kClassProgress; }
+const Translated& CancelCaption() { return kCancel; }
+const Translated& CannotReadFolderError() { return kCannotReadFolder; }
 const Translated& PrintFailedError() { return kPrintFailed; }
 
 }  // namespace telvaro

@@ -47,6 +47,15 @@ const Translated& CannotWriteFileError();  // %1 file, %2 reason
 const Translated& CannotReadFileError();   // %1 file, %2 reason
 const Translated& ProgramTooLargeError();  // %1 file, %2 the most kilobytes the window opens
 const Translated& NoPrinterError();
+
+// Check a class: the folder dialog's title, whether to compare with a model,
+// the progress (%1 done, %2 of all) and its button, and the error of a
+// folder that cannot be read (%1 folder, %2 reason).
+const Translated& ClassFolderTitle();
+const Translated& ModelQuestion();
+const Translated& ClassProgress();
+const Translated& CancelCaption();
+const Translated& CannotReadFolderError();
 const Translated& PrintFailedError();
 
 }  // namespace telvaro

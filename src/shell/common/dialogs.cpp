@@ -1,9 +1,11 @@
 #include "shell/common/dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QUrl>
 
 namespace telvaro {
 
@@ -119,5 +121,16 @@ std::unique_ptr<QPrinter> WidgetDialogProvider::DefaultPrinter() {
   if (info.isNull()) return nullptr;
   return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
+
+QString WidgetDialogProvider::GetExistingFolder(QWidget* parent, const QString& title) {
+  QFileDialog dialog(parent, title);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  dialog.setSizeGripEnabled(true);
+  return Chosen(parent, dialog);
+}
+
+void WidgetDialogProvider::OpenInBrowser(const QUrl& page) { QDesktopServices::openUrl(page); }
 
 }  // namespace telvaro

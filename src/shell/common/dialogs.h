@@ -7,6 +7,7 @@
 #include <memory>
 
 class QPrinter;
+class QUrl;
 class QWidget;
 
 namespace telvaro {
@@ -47,6 +48,10 @@ class DialogProvider {
   virtual void Error(QWidget* parent, const QString& message) = 0;
   // The system's default printer, or null when none is installed.
   virtual std::unique_ptr<QPrinter> DefaultPrinter() = 0;
+  // A folder the user chooses, titled `title`; empty when cancelled.
+  virtual QString GetExistingFolder(QWidget* parent, const QString& title) = 0;
+  // Opens a page in the desktop's browser.
+  virtual void OpenInBrowser(const QUrl& page) = 0;
 };
 
 // The real dialogs of the desktop.
@@ -58,6 +63,8 @@ class WidgetDialogProvider : public DialogProvider {
                                   QMessageBox::StandardButtons buttons, const QStringList& captions) override;
   void Error(QWidget* parent, const QString& message) override;
   std::unique_ptr<QPrinter> DefaultPrinter() override;
+  QString GetExistingFolder(QWidget* parent, const QString& title) override;
+  void OpenInBrowser(const QUrl& page) override;
 };
 
 }  // namespace telvaro

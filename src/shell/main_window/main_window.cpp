@@ -23,6 +23,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/keywords.h"
 #include "interpreter/program_file.h"
+#include "report/class_report.h"
 #include "shell/help_window/about_window.h"
 #include "shell/code_section/code_edit.h"
 #include "shell/code_section/code_marks.h"

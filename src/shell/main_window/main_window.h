@@ -18,6 +18,7 @@ class QDialog;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QProgressDialog;
 class QSplitter;
 class QToolBar;
 
@@ -28,6 +29,7 @@ class DrawingPanel;
 class Interpreter;
 class ColorButton;
 class AboutWindow;
+class ClassReport;
 class CodeMarks;
 class RunController;
 class RunControls;
@@ -83,6 +85,9 @@ class MainWindow : public QMainWindow {
 
   // A run is under way: running or paused.
   bool Running() const;
+  // telvaro-run, which Check a class runs for each program: beside the
+  // window's executable unless set.
+  void SetClassRunner(const QString& runner) { classRunner_ = runner; }
 
   Language UiLanguage() const { return language_; }
   void ApplyLanguage(Language language);
@@ -97,6 +102,9 @@ class MainWindow : public QMainWindow {
   void exitProgram();
   void printDrawing();
   void savePicture();
+  // Runs every program of a folder, each compared with a model program if
+  // the teacher wants, and opens the report in the browser.
+  void checkClass();
   // Edit menu and the code section's context menu.
   void undoEdit();
   void copySelection();
@@ -155,6 +163,7 @@ class MainWindow : public QMainWindow {
   void ApplyRunState();
   RunAcceptance Acceptance() const;
   void ShowWatch();
+  void ClassChecked(bool ok);
 
   DialogProvider& dialogs_;
   std::unique_ptr<Turtle> turtle_;
@@ -189,6 +198,10 @@ class MainWindow : public QMainWindow {
   CodeMarks* codeMarks_ = nullptr;
   WatchPanel* watchPanel_ = nullptr;
   CloseRequest closeRequest_ = CloseRequest::None;
+
+  QString classRunner_;
+  std::unique_ptr<ClassReport> classReport_;
+  QProgressDialog* classProgress_ = nullptr;
 };
 
 }  // namespace telvaro

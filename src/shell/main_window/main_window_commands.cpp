@@ -47,6 +47,7 @@ const ActionEntry kActions[] = {
     {"saveAsAction", &MainWindow::saveProgramAs, QKeySequence::SaveAs, nullptr, nullptr},
     {"printAction", &MainWindow::printDrawing, QKeySequence::Print, nullptr, nullptr},
     {"savePictureAction", &MainWindow::savePicture, kNoKey, nullptr, nullptr},
+    {"checkClassAction", &MainWindow::checkClass, kNoKey, nullptr, nullptr},
     {"exitAction", &MainWindow::exitProgram, QKeySequence::Quit, nullptr, nullptr},
     {"undoAction", &MainWindow::undoEdit, QKeySequence::Undo, nullptr, nullptr},
     {"copyAction", &MainWindow::copySelection, QKeySequence::Copy, nullptr, "copy"},
@@ -77,12 +78,12 @@ constexpr const char* kShowProgramItems = "*showProgram";
 
 struct MenuEntry {
   const char* name;
-  std::array<const char*, 10> items;  // up to the first null
+  std::array<const char*, 12> items;  // up to the first null
 };
 
 const MenuEntry kMenus[] = {
     {"fileMenu",
-     {"newAction", "openAction", kSeparator, "saveAction", "saveAsAction", kSeparator, "printAction", "savePictureAction", kSeparator, "exitAction"}},
+     {"newAction", "openAction", kSeparator, "saveAction", "saveAsAction", kSeparator, "printAction", "savePictureAction", kSeparator, "checkClassAction", kSeparator, "exitAction"}},
     {"editMenu", {"undoAction", kSeparator, "copyAction", "cutAction", "pasteAction", "deleteAction", kSeparator, "selectAllAction", kSeparator, ">showProgramMenu"}},
     {"showProgramMenu", {kShowProgramItems}},
     {"runMenu", {"runAction", "stepAction", "stopAction", kSeparator, ">speedMenu", "watchAction", kSeparator, "turtleAction"}},

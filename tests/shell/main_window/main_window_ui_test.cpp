@@ -53,6 +53,7 @@ constexpr ShownCaption kCaptions[] = {
     {"saveAsAction", Shows::ItemText, {"Saxla...kimi", "Сохранить как", "Save as"}},
     {"printAction", Shows::ItemText, {"Çap et", "Печать", "Print"}},
     {"savePictureAction", Shows::ItemText, {"Şəkil kimi saxla", "Сохранить как рисунок", "Save as picture"}},
+    {"checkClassAction", Shows::ItemText, {"Sinfi yoxla…", "Проверить класс…", "Check a class…"}},
     {"exitAction", Shows::ItemText, {"Çıxış", "Выход", "Exit"}},
     {"editMenu", Shows::MenuTitle, {"Düzənləmə", "Редактировать", "Edit"}},
     {"undoAction", Shows::ItemText, {"Geri al", "Отменить", "Undo"}},
@@ -320,7 +321,7 @@ TEST_F(UiTest, MenusAndContextMenuListTheirItemsInOrder) {
     return list;
   };
   EXPECT_EQ(names("fileMenu"),
-            QStringList({"newAction", "openAction", "-", "saveAction", "saveAsAction", "-", "printAction", "savePictureAction", "-", "exitAction"}));
+            QStringList({"newAction", "openAction", "-", "saveAction", "saveAsAction", "-", "printAction", "savePictureAction", "-", "checkClassAction", "-", "exitAction"}));
   EXPECT_EQ(names("editMenu"), QStringList({"undoAction", "-", "copyAction", "cutAction", "pasteAction", "deleteAction", "-", "selectAllAction", "-", "showProgramMenu"}));
   EXPECT_EQ(names("showProgramMenu"), QStringList({"showProgramAzerbaijaniAction", "showProgramRussianAction", "showProgramEnglishAction"}));
   EXPECT_EQ(names("codeContextMenu"), QStringList({"contextUndoAction", "-", "contextCopyAction", "contextCutAction", "contextPasteAction", "contextDeleteAction", "-", "contextSelectAllAction"}));
