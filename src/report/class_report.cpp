@@ -116,6 +116,13 @@ bool ClassReport::Start() {
     errorReason_ = QStringLiteral("not a readable folder");
     return false;
   }
+  // Without its runner every card would say the program crashed.
+  if (!QFileInfo(settings_.runner).isExecutable()) {
+    error_ = Error::CannotRun;
+    errorPath_ = settings_.runner;
+    errorReason_ = QStringLiteral("no such program");
+    return false;
+  }
   if (!QDir().mkpath(settings_.outFolder) || !QFileInfo(settings_.outFolder).isDir()) {
     error_ = Error::CannotWrite;
     errorPath_ = settings_.outFolder;

@@ -70,14 +70,14 @@ class ClassReport : public QObject {
   Q_OBJECT
 
  public:
-  enum class Error { None, Cancelled, CannotListFolder, CannotWrite };
+  enum class Error { None, Cancelled, CannotListFolder, CannotWrite, CannotRun };
 
   explicit ClassReport(ClassReportSettings settings, QObject* parent = nullptr);
   ~ClassReport() override;
 
-  // Lists the folder and starts the first runs. False, with Failure() set,
-  // when the folder cannot be listed or the report's folder cannot be made;
-  // otherwise Finished comes later.
+  // Lists the folder and starts the first runs. False, with FailureKind()
+  // set, when the folder cannot be listed, the report's folder cannot be
+  // made or the runner is not there to run; otherwise Finished comes later.
   bool Start();
   // Ends the runs under way; Finished follows with Error::Cancelled and no
   // page is written.

@@ -346,9 +346,11 @@ int CheckClass(const Options& o) {
     QCoreApplication::exit(ok ? 0 : kExitUsage);
   });
   if (!report.Start() || QCoreApplication::exec() != 0) {
-    const bool reading = report.FailureKind() == ClassReport::Error::CannotListFolder;
-    Fail(QStringLiteral("cannot %1 %2: %3")
-             .arg(reading ? QStringLiteral("read") : QStringLiteral("write"), report.FailedPath(), report.FailureReason()));
+    const ClassReport::Error error = report.FailureKind();
+    const QString verb = error == ClassReport::Error::CannotListFolder ? QStringLiteral("read")
+                         : error == ClassReport::Error::CannotRun     ? QStringLiteral("run")
+                                                                      : QStringLiteral("write");
+    Fail(QStringLiteral("cannot %1 %2: %3").arg(verb, report.FailedPath(), report.FailureReason()));
   }
   std::size_t clean = 0;
   for (const ProgramResult& r : report.Results()) clean += r.status == RunStatus::Finished ? 1 : 0;

@@ -80,6 +80,8 @@ constexpr Translated kClassProgress{{"Proqramlar yoxlanılır: %1 / %2", "Про
 constexpr Translated kCancel{{"İmtina", "Отмена", "Cancel"}};
 constexpr Translated kCannotReadFolder{{"\"%1\" qovluğunu oxumaq mümkün olmadı: %2", "Не удалось прочитать папку \"%1\": %2",
                                         "Cannot read the folder \"%1\": %2"}};
+constexpr Translated kCannotRun{{"\"%1\" proqramını işə salmaq mümkün olmadı: %2", "Не удалось запустить программу \"%1\": %2",
+                                 "Cannot start the program \"%1\": %2"}};
 constexpr Translated kNoPrinter{{"Printer quraşdırılmayıb.", "Принтер не установлен.", "No printer is installed."}};
 constexpr Translated kPrintFailed{{"Çap etmək mümkün olmadı.", "Не удалось напечатать.", "Printing failed."}};
 
@@ -122,6 +124,7 @@ const Translated& ModelQuestion() { return kModelQuestion; }
 const Translated& ClassProgress() { return kClassProgress; }
 const Translated& CancelCaption() { return kCancel; }
 const Translated& CannotReadFolderError() { return kCannotReadFolder; }
+const Translated& CannotRunError() { return kCannotRun; }
 const Translated& PrintFailedError() { return kPrintFailed; }
 
 }  // namespace telvaro

@@ -49,13 +49,15 @@ const Translated& ProgramTooLargeError();  // %1 file, %2 the most kilobytes the
 const Translated& NoPrinterError();
 
 // Check a class: the folder dialog's title, whether to compare with a model,
-// the progress (%1 done, %2 of all) and its button, and the error of a
-// folder that cannot be read (%1 folder, %2 reason).
+// the progress (%1 done, %2 of all) and its button, the error of a folder
+// that cannot be read (%1 folder, %2 reason) and of a runner that cannot be
+// started (%1 program, %2 reason).
 const Translated& ClassFolderTitle();
 const Translated& ModelQuestion();
 const Translated& ClassProgress();
 const Translated& CancelCaption();
 const Translated& CannotReadFolderError();
+const Translated& CannotRunError();
 const Translated& PrintFailedError();
 
 }  // namespace telvaro

@@ -112,6 +112,9 @@ void MainWindow::ClassChecked(bool ok) {
     case ClassReport::Error::CannotWrite:
       dialogs_.Error(this, CannotWriteFileError().In(language_).arg(report->FailedPath(), report->FailureReason()));
       return;
+    case ClassReport::Error::CannotRun:
+      dialogs_.Error(this, CannotRunError().In(language_).arg(report->FailedPath(), report->FailureReason()));
+      return;
   }
 }
 

@@ -107,5 +107,17 @@ TEST_F(ClassCheckTest, AReportThatCannotBeWrittenSaysWhere) {
   EXPECT_EQ(Progress(), nullptr);
 }
 
+TEST_F(ClassCheckTest, AMissingRunnerIsNamedInsteadOfACrashOnEveryCard) {
+  WriteProgram(QStringLiteral("a.tlv"), "forward 1");
+  form->ApplyLanguage(Language::English);
+  form->SetClassRunner(Path(QStringLiteral("nowhere/telvaro-run")));
+  dialogs.folderAnswers = {Path(QStringLiteral("class"))};
+  dialogs.askAnswers = {QMessageBox::No};
+  Trigger("checkClassAction");
+  EXPECT_EQ(dialogs.errors,
+            QStringList{QStringLiteral("Cannot start the program \"%1\": no such program").arg(Path(QStringLiteral("nowhere/telvaro-run")))});
+  EXPECT_EQ(Progress(), nullptr);
+}
+
 }  // namespace
 }  // namespace telvaro::testing
