@@ -17,15 +17,17 @@ QImage ToRgb32(const QImage& image) {
 
 }  // namespace
 
-QRect InkBounds(const QImage& image) {
+QRect InkBounds(const QImage& image, const QRect& area) {
   const QImage rgb = ToRgb32(image);
+  const QRect scanned = area & rgb.rect();
+  if (scanned.isEmpty()) return QRect();
   int left = rgb.width(), right = -1, top = rgb.height(), bottom = -1;
-  for (int y = 0; y < rgb.height(); ++y) {
+  for (int y = scanned.top(); y <= scanned.bottom(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-    int first = 0;
-    while (first < rgb.width() && !IsInk(row[first])) ++first;
-    if (first == rgb.width()) continue;
-    int last = rgb.width() - 1;
+    int first = scanned.left();
+    while (first <= scanned.right() && !IsInk(row[first])) ++first;
+    if (first > scanned.right()) continue;
+    int last = scanned.right();
     while (!IsInk(row[last])) --last;
     left = std::min(left, first);
     right = std::max(right, last);
@@ -35,8 +37,8 @@ QRect InkBounds(const QImage& image) {
   return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-QImage InkPart(const QImage& canvas) {
-  const QRect ink = InkBounds(canvas);
+QImage InkPart(const QImage& canvas, const QRect& drawn) {
+  const QRect ink = InkBounds(canvas, drawn);
   if (ink.isEmpty()) {
     QImage blank(kEmptyDrawingSide, kEmptyDrawingSide, QImage::Format_RGB32);
     blank.fill(Qt::white);

@@ -11,14 +11,19 @@ namespace telvaro {
 // Ink is every pixel of a drawing that is not the canvas's white.
 bool IsInk(QRgb pixel);
 
-// The smallest rectangle that holds all ink of `image`; empty when there is none.
-QRect InkBounds(const QImage& image);
+// The smallest rectangle that holds all ink of `image` within `area`; empty
+// when there is none.
+QRect InkBounds(const QImage& image, const QRect& area);
+inline QRect InkBounds(const QImage& image) { return InkBounds(image, image.rect()); }
 
 // The part of a canvas that holds ink, with a margin of white around it (as
 // far as the canvas reaches), so that a report shows a drawing at a size
 // that fits it instead of as a speck on 2000 × 2000 pixels. A canvas without
-// ink gives a small white picture, so that every drawing is a picture.
-QImage InkPart(const QImage& canvas);
+// ink gives a small white picture, so that every drawing is a picture. Ink
+// is looked for only within `drawn`, the part a run may have drawn on, as
+// scanning the whole canvas would cost a short run a third of its time.
+QImage InkPart(const QImage& canvas, const QRect& drawn);
+inline QImage InkPart(const QImage& canvas) { return InkPart(canvas, canvas.rect()); }
 inline constexpr int kInkMargin = 10;
 inline constexpr int kEmptyDrawingSide = 2 * kInkMargin;
 

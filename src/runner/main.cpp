@@ -300,7 +300,7 @@ void WriteOutputs(const Options& o, Turtle& turtle) {
   if (!o.picturePath.isEmpty() && !SaveJpeg(turtle.VisiblePart(), o.picturePath, &error))
     FailWrite(o.picturePath, error);
   if (!o.turtlePath.isEmpty()) WritePng(turtle.TurtlePicture(), o.turtlePath);
-  if (!o.inkPath.isEmpty()) WritePng(InkPart(turtle.Canvas()), o.inkPath);
+  if (!o.inkPath.isEmpty()) WritePng(InkPart(turtle.Canvas(), turtle.TakeDirtyRect()), o.inkPath);
 }
 
 // --silent: a melody is looked up as in a run that sounds, so that a missing
@@ -393,6 +393,9 @@ int main(int argc, char** argv) {
   Turtle turtle;
   turtle.SetPanelSize(options.panel);
   turtle.ResetCanvas();
+  // From here on the turtle's changed part is what the program drew, where
+  // --ink looks for ink.
+  turtle.TakeDirtyRect();
   RunnerMusic music(options.musicDir, options.midiLogPath);
   SilentMelodies silent(music);
   RunnerHost host(options.language, options.noWait, options.silent ? static_cast<MusicPort&>(silent) : music);

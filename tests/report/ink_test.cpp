@@ -41,6 +41,15 @@ TEST(InkPart, IsTheInkWithAMarginCutAtTheCanvas) {
   const QImage corner = InkPart(Canvas([](QPainter& p) { p.drawLine(0, 0, 5, 0); }));
   EXPECT_EQ(corner.size(), QSize(6 + telvaro::kInkMargin, 1 + telvaro::kInkMargin));
 
+  // Only the part a run drew on is searched.
+  const QImage twoDots = Canvas([](QPainter& p) {
+    p.drawPoint(30, 30);
+    p.drawPoint(300, 300);
+  });
+  EXPECT_EQ(InkPart(twoDots, QRect(250, 250, 100, 100)).size(), QSize(1 + 2 * telvaro::kInkMargin, 1 + 2 * telvaro::kInkMargin));
+  EXPECT_EQ(InkPart(twoDots).size(), QSize(271 + 2 * telvaro::kInkMargin, 271 + 2 * telvaro::kInkMargin));
+  EXPECT_EQ(InkPart(twoDots, QRect()).size(), QSize(telvaro::kEmptyDrawingSide, telvaro::kEmptyDrawingSide));
+
   const QImage empty = InkPart(Canvas([](QPainter&) {}));
   EXPECT_EQ(empty.size(), QSize(telvaro::kEmptyDrawingSide, telvaro::kEmptyDrawingSide));
   EXPECT_TRUE(InkDrawing(empty).Empty());
