@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <chrono>
+#include <memory>
+
 #include "music/fluidsynth_sink.h"
 #include "music/melody.h"
 #include "music/playback.h"
@@ -11,6 +14,14 @@
 #include "shell/help_window/help_window.h"
 #include "shell/main_window/main_window.h"
 #include "shell/music_editor/music_editor_window.h"
+
+namespace {
+
+// Time enough for the splash to be painted before the rest of the start
+// takes the main thread.
+constexpr std::chrono::milliseconds kSplashOnScreen{100};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -29,21 +40,33 @@ int main(int argc, char** argv) {
   telvaro::AboutWindow aboutWindow(&mainWindow);
   mainWindow.SetAboutWindow(&aboutWindow);
 
+  // The rest of the start is done while the splash shows, once it is on the
+  // screen, so that the main window appears as soon as the splash goes: the
+  // music editor, made hidden once (the tool button shows it as often as the
+  // pupil likes, with what it held the last time), the help window, and the
+  // main window's style and native window.
+  std::unique_ptr<telvaro::MusicEditorWindow> musicEditor;
+  std::unique_ptr<telvaro::HelpWindow> helpWindow;
+  const auto finishWindows = [&] {
+    if (helpWindow) return;
+    musicEditor = std::make_unique<telvaro::MusicEditorWindow>(midi, music, music.Folders(), dialogs, &mainWindow);
+    mainWindow.SetMusicEditor(musicEditor.get());
+    QObject::connect(&mainWindow, &telvaro::MainWindow::LanguageChanged, musicEditor.get(),
+                     &telvaro::MusicEditorWindow::ApplyLanguage);
+    helpWindow = std::make_unique<telvaro::HelpWindow>(dialogs, &mainWindow);
+    mainWindow.SetHelpWindow(helpWindow.get());
+    mainWindow.ensurePolished();
+    mainWindow.winId();
+  };
+  QTimer::singleShot(kSplashOnScreen, &mainWindow, finishWindows);
+
   // The splash is the only window while it shows; closing it must not end
   // the application.
   QApplication::setQuitOnLastWindowClosed(false);
   aboutWindow.ShowSplash();
   QApplication::setQuitOnLastWindowClosed(true);
-
-  // Made hidden once; the tool button shows it as often as the pupil likes,
-  // with what it held the last time.
-  telvaro::MusicEditorWindow musicEditor(midi, music, music.Folders(), dialogs, &mainWindow);
-  mainWindow.SetMusicEditor(&musicEditor);
-  QObject::connect(&mainWindow, &telvaro::MainWindow::LanguageChanged, &musicEditor,
-                   &telvaro::MusicEditorWindow::ApplyLanguage);
-
-  telvaro::HelpWindow helpWindow(dialogs, &mainWindow);
-  mainWindow.SetHelpWindow(&helpWindow);
+  // A splash closed at once (Escape) leaves the rest to be done now.
+  finishWindows();
 
   mainWindow.ShowAtStartUp();
   // Once the window is on the screen: the work a crash left behind first,
