@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,9 +11,6 @@
 
 #include "interpreter/language.h"
 #include "report/report_texts.h"
-
-class QProcess;
-class QTimer;
 
 namespace telvaro {
 
