@@ -18,9 +18,13 @@ QString ShippedFolder(const QString& executableDir, const QString& name) {
   const QDir dir(executableDir);
   const QString beside = QDir::cleanPath(dir.filePath(name));
   if (QFileInfo(beside).isDir()) return beside;
-  const QString installed = InstalledShare(executableDir) + QLatin1Char('/') + name;
+  const QString installed = InstalledFolder(executableDir, name);
   if (QFileInfo(installed).isDir()) return installed;
   return beside;
+}
+
+QString InstalledFolder(const QString& executableDir, const QString& name) {
+  return InstalledShare(executableDir) + QLatin1Char('/') + name;
 }
 
 bool IsInstalled(const QString& executableDir) { return QFileInfo(InstalledShare(executableDir)).isDir(); }

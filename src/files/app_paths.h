@@ -14,6 +14,11 @@ namespace telvaro {
 QString ShippedFolder(const QString& executableDir, const QString& name);
 // ShippedFolder for this process.
 QString ShippedFolder(const QString& name);
+// Where an installed Telvaro keeps the folder `name`: PREFIX/share/telvaro,
+// beside the executable's PREFIX/bin, whether it exists or not. Melodies are
+// read from several folders at once, so the installed examples must not give
+// way to a Music folder beside the executable as ShippedFolder would.
+QString InstalledFolder(const QString& executableDir, const QString& name);
 
 // True for an installed Telvaro: PREFIX/share/telvaro lies beside the
 // executable's PREFIX/bin. An installed copy writes nothing beside its

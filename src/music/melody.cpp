@@ -223,9 +223,12 @@ QString UserDataFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Telvaro");
 }
 
+MusicFolders ApplicationMusicFolders(const QString& executableDir, const QString& dataDir) {
+  return ChooseMusicFolders(executableDir, dataDir, InstalledFolder(executableDir, QStringLiteral("Music")));
+}
+
 MusicFolders ApplicationMusicFolders() {
-  return ChooseMusicFolders(QCoreApplication::applicationDirPath(), UserDataFolder(),
-                            ShippedFolder(QStringLiteral("Music")));
+  return ApplicationMusicFolders(QCoreApplication::applicationDirPath(), UserDataFolder());
 }
 
 QStringList FillMelodyList(const MusicFolders& folders, const QString& pattern) {

@@ -149,10 +149,13 @@ MusicFolders ChooseMusicFolders(const QString& executableDir, const QString& dat
 // window and the runner, whatever the executable is called, so that both
 // find the melodies the editor saved there.
 QString UserDataFolder();
-// ChooseMusicFolders for this process, with UserDataFolder() as the data
-// folder. Needs the application object. The
-// editor, the desktop's music statements and the runner all take their
-// folders from here, so they find the same melodies.
+// ChooseMusicFolders for the executable in `executableDir`, with its
+// installed examples (InstalledFolder) as the shipped folder.
+MusicFolders ApplicationMusicFolders(const QString& executableDir, const QString& dataDir);
+// ApplicationMusicFolders for this process, with UserDataFolder() as the
+// data folder. Needs the application object. The editor, the desktop's
+// music statements and the runner all take their folders from here, so they
+// find the same melodies.
 MusicFolders ApplicationMusicFolders();
 // The melody names of every folder in search order, each name once, sorted
 // as the one-folder list is.

@@ -347,6 +347,51 @@ TEST_F(MelodyFiles, AnInstalledTelvaroKeepsItsMusicInTheDataDirectory) {
   EXPECT_EQ(folders.readOnly, (QStringList{bin + QStringLiteral("/Music"), dir_.filePath(QStringLiteral("usr/share/telvaro/Music"))}));
 }
 
+// The examples an installed Telvaro ships are read after the writable
+// folder, whatever Music folders exist besides: a Music folder beside the
+// executable once hid them from the editor and from programs.
+TEST_F(MelodyFiles, TheApplicationReadsItsInstalledExamplesWhicheverFoldersExist) {
+  struct Layout {
+    const char* name;
+    const char* bin;                // the executable's folder
+    std::vector<const char*> made;  // folders that exist, below the temporary root
+    std::vector<const char*> order; // the folders read, in their order
+    bool examples;                  // Twinkle.tlm is found in share/telvaro/Music
+  };
+  const Layout layouts[] = {
+      {"installed, no Music folder yet", "usr/bin", {"usr/share/telvaro/Music"},
+       {"data/Music", "usr/share/telvaro/Music"}, true},
+      {"installed, the user's folder saved into", "usr/bin", {"usr/share/telvaro/Music", "data/Music"},
+       {"data/Music", "usr/share/telvaro/Music"}, true},
+      {"installed, a Music folder beside the executable", "usr/bin", {"usr/share/telvaro/Music", "usr/bin/Music"},
+       {"data/Music", "usr/bin/Music", "usr/share/telvaro/Music"}, true},
+      {"installed, both", "usr/bin", {"usr/share/telvaro/Music", "usr/bin/Music", "data/Music"},
+       {"data/Music", "usr/bin/Music", "usr/share/telvaro/Music"}, true},
+      {"build tree, saved into", "build/bin", {"build/bin/Music"}, {"build/bin/Music"}, false},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QLatin1StringView(layout.bin)));
+    for (const char* folder : layout.made) ASSERT_TRUE(dir.mkpath(QLatin1StringView(folder)));
+    const QString shipped = dir.filePath(QStringLiteral("usr/share/telvaro/Music"));
+    if (layout.examples) {
+      ASSERT_TRUE(WriteMelodyFile(shipped + QStringLiteral("/Twinkle.tlm"), u"60r4"));
+    }
+
+    const MusicFolders folders =
+        ApplicationMusicFolders(dir.filePath(QLatin1StringView(layout.bin)), dir.filePath(QStringLiteral("data")));
+    QStringList order;
+    for (const char* folder : layout.order) order.append(dir.filePath(QLatin1StringView(folder)));
+    EXPECT_EQ(folders.SearchOrder(), order);
+    if (layout.examples) {
+      EXPECT_TRUE(FillMelodyList(folders, kMelodyPattern).contains(QStringLiteral("Twinkle.tlm")));
+      EXPECT_EQ(FindMelodyPath(folders, QStringLiteral("Twinkle.tlm")), shipped + QStringLiteral("/Twinkle.tlm"));
+    }
+  }
+}
+
 // The runner's own name (telvaro-run) once gave it a data folder of its
 // own, where the melodies saved in the window were not.
 TEST(MusicFolderOfTheUser, IsTheSameWhateverTheExecutableIsCalled) {
