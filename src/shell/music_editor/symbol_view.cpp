@@ -46,6 +46,11 @@ void SymbolView::SetSymbols(const QString& symbols) {
   marked_ = -1;
   moving_ = true;
   setPlainText(symbols);
+  // The new text takes the format at the old caret, which after a playback
+  // is the red of the last mark.
+  QTextCursor whole(document());
+  whole.select(QTextCursor::Document);
+  whole.setCharFormat(QTextCharFormat());
   QTextCursor cursor = textCursor();
   cursor.movePosition(QTextCursor::Start);
   setTextCursor(cursor);

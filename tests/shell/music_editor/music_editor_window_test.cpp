@@ -423,6 +423,22 @@ class MusicPlaybackTest : public MusicEditorTest {
     Select(QStringLiteral("m.tlm"));
     window->openButton()->click();
   }
+  bool IsRed(int index) const {
+    QTextCursor cursor(window->symbolView()->document());
+    cursor.setPosition(index + 1);
+    return cursor.charFormat().foreground().color() == QColor(Qt::red);
+  }
+  // Red as the view shows it, selection colours included.
+  int RedPixels() const {
+    const QImage shown = window->symbolView()->viewport()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QColor c = shown.pixelColor(x, y);
+        if (c.red() > 150 && c.green() < 100 && c.blue() < 100) ++red;
+      }
+    return red;
+  }
   bool IsMarked(int index) const {
     QTextCursor cursor(window->symbolView()->document());
     cursor.setPosition(index + 1);
@@ -498,6 +514,33 @@ TEST_F(MusicPlaybackTest, PlaybackKeepsTheMelodyItStartedWithAndSkipsBadGroups) 
   AwaitQuiet();
   EXPECT_EQ(Words(watching), (std::vector<quint32>{On(48), Off(48), On(50), Off(50)}));
   EXPECT_EQ(window->Melody(), QStringLiteral("xxr450r7"));
+}
+
+// The red of the last mark once spread over every symbol of the melody
+// opened next, and only the symbols played turned black.
+TEST_F(MusicPlaybackTest, AMelodyOpenedOrEnteredAfterAPlaybackShowsInBlack) {
+  WriteMelody(QStringLiteral("Other.tlm"), "60r762r764r765r7");
+  Load("48r750r7");
+  window->rateBar()->setValue(240);
+  const auto playToTheEnd = [this] {
+    QTest::mouseClick(window->playButton(), Qt::LeftButton);
+    AwaitQuiet();
+    ASSERT_TRUE(IsMarked(int(window->Symbols().size()) - 1));
+    ASSERT_GT(RedPixels(), 0);
+  };
+  playToTheEnd();
+  Select(QStringLiteral("Other.tlm"));
+  QTest::mouseClick(window->openButton(), Qt::LeftButton);
+  ASSERT_EQ(window->Symbols(), QStringLiteral("ssss"));
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(IsRed(i)) << i;
+  EXPECT_EQ(RedPixels(), 0);
+
+  playToTheEnd();
+  ClickKey(48);
+  AwaitQuiet();
+  ASSERT_EQ(window->Symbols(), QStringLiteral("sssqs"));
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(IsRed(i)) << i;
+  EXPECT_EQ(RedPixels(), 0);
 }
 
 // ------------------------------------------------------------------- files
