@@ -369,12 +369,29 @@ bool MusicEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!IsQueuedInput(event->type())) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || widget->window() != this) return false;
-  if (MustWait()) {
+  if (MustWait() && !WorksDuringNote(widget, event)) {
     pending_.push_back({widget, std::unique_ptr<QEvent>(event->clone()), {}});
     return true;
   }
   if (event->type() == QEvent::KeyPress) return PreviewKey(widget, static_cast<QKeyEvent*>(event));
+  if (event->type() == QEvent::KeyRelease) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    lastRelease_ = {UsLayoutKey(*key), key->timestamp()};
+  }
   return false;
+}
+
+bool MusicEditorWindow::WorksDuringNote(QWidget* receiver, QEvent* event) const {
+  const auto within = [receiver](const QWidget* control) {
+    return control == receiver || control->isAncestorOf(receiver);
+  };
+  if (!within(volumeBar_) && !within(rateBar_) && !within(durationList_) && !within(melodyList_)) return false;
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return true;
+  // Keys the window itself acts on keep their order with the notes.
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  const Qt::Key position = UsLayoutKey(*key);
+  return key->key() != Qt::Key_Escape && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Delete &&
+         position != Qt::Key_Space && KeyToNote(position) == 0;
 }
 
 void MusicEditorWindow::ReplayPendingInput() {
@@ -392,18 +409,37 @@ void MusicEditorWindow::ReplayPendingInput() {
 }
 
 bool MusicEditorWindow::PreviewKey(QWidget* receiver, QKeyEvent* event) {
+  // A dialog's Escape would close the editor, in the middle of a playback
+  // too; here it is the Stop button's key.
+  if (event->key() == Qt::Key_Escape) {
+    if (playing_) stop();
+    return true;
+  }
   // Letters typed into the name box are the melody's name, not notes.
   if (receiver == nameEdit_) return false;
+  // After a note the focus is on its piano key, yet the pupil means the
+  // symbols.
+  if (receiver != symbolView_ && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)) {
+    editKeyPressed(event->key() == Qt::Key_Delete ? SymbolView::EditKey::Delete : SymbolView::EditKey::Backspace);
+    return true;
+  }
   const Qt::Key key = UsLayoutKey(*event);
+  // In the symbol view these are its copy, paste and cut.
+  if (receiver == symbolView_ && (event->modifiers() & Qt::ControlModifier) &&
+      (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X))
+    return false;
+  // A held key repeats; each repeat would be one more note, all of them
+  // still to be played long after the key is let go. X11 repeats a key as a
+  // release and a press of the same moment, which Qt marks as a repeat only
+  // when it has read the press by the time it reads the release.
+  const bool repeat = event->isAutoRepeat() || (event->timestamp() != 0 && lastRelease_.key == key &&
+                                                lastRelease_.timestamp == event->timestamp());
+  if (repeat && (key == Qt::Key_Space || KeyToNote(key) != 0)) return true;
   if (key == Qt::Key_Space) {
     pauseKey_->setFocus();
     pauseKey_->click();
     return true;
   }
-  // In the symbol view these are its copy, paste and cut.
-  if (receiver == symbolView_ && (event->modifiers() & Qt::ControlModifier) &&
-      (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X))
-    return false;
   const int note = KeyToNote(key);
   if (note == 0) return false;
   ColorButton* button = pianoKey(note);

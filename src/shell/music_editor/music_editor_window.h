@@ -38,7 +38,8 @@ class MusicPort;
 // A note sounds for its length while the window goes on repainting. Clicks
 // and key presses that arrive meanwhile wait in a queue and are handled
 // after the note's end, in their order, as if the window had been busy for
-// the note; so a Stop during playback takes effect at the next note.
+// the note; so a Stop during playback takes effect at the next note. The
+// bars and the lists are not held back: they work during playback.
 class MusicEditorWindow : public QDialog {
   Q_OBJECT
 
@@ -106,6 +107,9 @@ class MusicEditorWindow : public QDialog {
   void ConnectClick(QPushButton* button, void (MusicEditorWindow::*handler)());
   void WhenNoteEnds(std::function<void()> action);
   bool MustWait() const;
+  // The bars and the lists answer at once, also while a note sounds (a drag
+  // is a stream of moves that cannot wait); only what enters notes waits.
+  bool WorksDuringNote(QWidget* receiver, QEvent* event) const;
   // Handles what waited for the note, in order, until one of them starts
   // another note.
   void ReplayPendingInput();
@@ -167,6 +171,11 @@ class MusicEditorWindow : public QDialog {
   QTimer noteTimer_;
   std::deque<PendingInput> pending_;
   bool replaying_ = false;
+  // The key let go last, to tell a repeat from a new press.
+  struct KeyRelease {
+    Qt::Key key = Qt::Key_unknown;
+    quint64 timestamp = 0;
+  } lastRelease_;
 
   // Editor playback: a copy of the melody taken at Play, walked group by
   // group; the generation tells a playback started from the queue apart

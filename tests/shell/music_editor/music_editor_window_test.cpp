@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -273,6 +275,39 @@ TEST_F(MusicEditorTest, EveryPianoKeyHasItsKeyOnAUsKeyboard) {
   EXPECT_EQ(window->Melody(), expected);
 }
 
+// A held key sends one press and then repeats, as X11 repeats it, to
+// whichever control has the focus by then: a release and a press of the
+// same moment, which Qt marks as a repeat, except now and then (every
+// fifth here) when it has not yet read the press.
+void HoldKey(Qt::Key key, const QString& text, int repeats) {
+  QTest::keyPress(QApplication::focusWidget(), key);
+  for (int i = 0; i < repeats; ++i) {
+    const quint64 moment = 1000 + 40 * quint64(i);
+    for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+      QKeyEvent repeat(type, key, Qt::NoModifier, text, /*autorep=*/i % 5 != 4);
+      repeat.setTimestamp(moment);
+      QApplication::sendEvent(QApplication::focusWidget(), &repeat);
+    }
+  }
+  QTest::keyRelease(QApplication::focusWidget(), key);
+}
+
+TEST_F(MusicEditorTest, AHeldNoteKeyEntersOneNoteWhileBackspaceRepeats) {
+  window->rateBar()->setValue(240);
+  SetDuration(kSixteenth);
+  window->symbolView()->setFocus();
+  HoldKey(Qt::Key_Q, QStringLiteral("q"), 22);
+  AwaitQuiet();
+  HoldKey(Qt::Key_Space, QStringLiteral(" "), 22);
+  AwaitQuiet();
+  EXPECT_EQ(window->Melody(), QStringLiteral("48r700r7"));
+  EXPECT_EQ(Words(sink), (std::vector<quint32>{kProgramChange, On(48), Off(48), kProgramChange}));
+  // Deleting goes on as long as Backspace is held.
+  Enter({50, 52});
+  HoldKey(Qt::Key_Backspace, QString(), 2);
+  EXPECT_EQ(window->Melody(), QStringLiteral("48r7"));
+}
+
 TEST_F(MusicEditorTest, SpaceAndThePauseKeyEnterRests) {
   SetDuration(kHalf);
   window->rateBar()->setValue(240);
@@ -332,6 +367,48 @@ TEST_F(MusicEditorTest, NothingTypedGetsIntoTheSymbolView) {
   QGuiApplication::clipboard()->setText(QStringLiteral("qqq"));
   window->symbolView()->paste();
   EXPECT_EQ(window->symbolView()->toPlainText(), QStringLiteral("ss"));
+}
+
+// Backspace and Delete edit the symbols whichever control has the focus:
+// after a note the focus is on its piano key, and the pupil deletes next.
+TEST_F(MusicEditorTest, BackspaceAndDeleteEditTheSymbolsWhereverTheFocusIs) {
+  window->rateBar()->setValue(240);
+  SetDuration(kSixteenth);
+  window->symbolView()->setFocus();
+  for (Qt::Key key : {Qt::Key_Q, Qt::Key_W, Qt::Key_E}) Key(key);
+  AwaitQuiet();
+  ASSERT_EQ(Focus(), window->pianoKey(52));
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->Melody(), QStringLiteral("48r750r7"));
+  EXPECT_EQ(window->symbolView()->toPlainText(), QStringLiteral("ss"));
+  Key(Qt::Key_Backspace);
+  ASSERT_EQ(window->Melody(), QStringLiteral("48r7"));
+
+  // From the melody C, E, F with the caret before F.
+  const std::pair<const char*, QWidget*> controls[] = {
+      {"piano key", window->pianoKey(60)},     {"Pause key", window->pauseKey()},
+      {"volume bar", window->volumeBar()},     {"rate bar", window->rateBar()},
+      {"duration list", window->durationList()}, {"melody list", window->melodyList()},
+      {"Play button", window->playButton()},   {"symbols button", window->symbolsButton()},
+  };
+  for (const auto& [name, control] : controls) {
+    SCOPED_TRACE(name);
+    Enter({52, 53});
+    Caret(2);
+    control->setFocus();
+    ASSERT_EQ(Focus(), control);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(window->Melody(), QStringLiteral("48r753r7"));
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(window->Melody(), QStringLiteral("48r7"));
+    EXPECT_EQ(window->symbolView()->toPlainText(), QStringLiteral("s"));
+  }
+  // In the name box they edit the name.
+  window->nameEdit()->setFocus();
+  window->nameEdit()->end(false);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(window->nameEdit()->text(), QStringLiteral("Melodiya"));
+  EXPECT_EQ(window->Melody(), QStringLiteral("48r7"));
 }
 
 // One row of the symbol view's key table, from the melody C D E F G (as
@@ -541,6 +618,65 @@ TEST_F(MusicPlaybackTest, AMelodyOpenedOrEnteredAfterAPlaybackShowsInBlack) {
   ASSERT_EQ(window->Symbols(), QStringLiteral("sssqs"));
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(IsRed(i)) << i;
   EXPECT_EQ(RedPixels(), 0);
+}
+
+// The bars and the lists answer during a note; the notes play on.
+TEST_F(MusicPlaybackTest, TheBarsAndTheListsWorkWhileAMelodyPlays) {
+  WriteMelody(QStringLiteral("Other.tlm"), "60r4");
+  Load("48r060r0");
+  window->rateBar()->setValue(240);
+  QTest::mouseClick(window->playButton(), Qt::LeftButton);
+  ASSERT_TRUE(window->NoteSounding());
+
+  QSlider* bar = window->volumeBar();
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = bar->orientation();
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.sliderPosition = bar->sliderPosition();
+  option.sliderValue = bar->value();
+  const QPoint from = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar).center();
+  const QPoint to(bar->width() - 1, from.y());
+  QTest::mousePress(bar, Qt::LeftButton, {}, from);
+  QTest::mouseMove(bar, to);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+  EXPECT_EQ(bar->value(), 100);
+  EXPECT_EQ(window->volumeValueLabel()->text(), QStringLiteral("100"));
+  EXPECT_EQ(watching.Volumes().back(), 0xFFFFFFFFu);
+
+  QListWidget* durations = window->durationList();
+  QTest::mouseClick(durations->viewport(), Qt::LeftButton, {}, durations->visualItemRect(durations->item(0)).center());
+  EXPECT_EQ(durations->currentRow(), 0);
+  QListWidget* melodies = window->melodyList();
+  const auto other = melodies->findItems(QStringLiteral("Other.tlm"), Qt::MatchExactly).first();
+  QTest::mouseClick(melodies->viewport(), Qt::LeftButton, {}, melodies->visualItemRect(other).center());
+  EXPECT_EQ(melodies->currentItem(), other);
+
+  EXPECT_TRUE(window->NoteSounding());
+  EXPECT_EQ(Words(watching), (std::vector<quint32>{On(48)}));
+  AwaitQuiet();
+  EXPECT_EQ(Words(watching), (std::vector<quint32>{On(48), Off(48), On(60), Off(60)}));
+}
+
+// Escape belongs to the Stop button here: it stops a playback, as Stop
+// does, and never closes the editor.
+TEST_F(MusicPlaybackTest, EscapeStopsThePlaybackAndLeavesTheEditorOpen) {
+  Load("48r460r462r4");
+  window->rateBar()->setValue(240);
+  for (QWidget* control : {static_cast<QWidget*>(window->symbolView()), static_cast<QWidget*>(window->nameEdit()),
+                           static_cast<QWidget*>(window->volumeBar())}) {
+    control->setFocus();
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(window->isVisible()) << control->objectName().toStdString();
+  }
+  QTest::mouseClick(window->playButton(), Qt::LeftButton);
+  Key(Qt::Key_Escape);
+  AwaitQuiet();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->Idle());
+  EXPECT_EQ(Words(watching), (std::vector<quint32>{On(48), Off(48)}));
+  EXPECT_EQ(window->Melody(), QStringLiteral("48r460r462r4"));
 }
 
 // ------------------------------------------------------------------- files
