@@ -19,7 +19,7 @@ run=(
 test=(
   libgtest-dev
   libjpeg-turbo-progs poppler-utils python3 python3-mido
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick libxtst-dev
   desktop-file-utils appstream
   lintian chromium
 )
