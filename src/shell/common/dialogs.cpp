@@ -1,7 +1,9 @@
 #include "shell/common/dialogs.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -33,6 +35,27 @@ QMessageBox::Icon IconOf(DialogKind kind) {
   }
   return QMessageBox::NoIcon;
 }
+
+// Knows whether Escape or the close box ended it: QMessageBox answers both
+// with its escape button, just as a click on that button.
+class MessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+  bool Dismissed() const { return dismissed_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel)) dismissed_ = true;
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    dismissed_ = true;
+    QMessageBox::closeEvent(event);
+  }
+
+ private:
+  bool dismissed_ = false;
+};
 
 QMessageBox::StandardButton FirstOf(QMessageBox::StandardButtons buttons,
                                     std::initializer_list<QMessageBox::StandardButton> candidates) {
@@ -66,7 +89,7 @@ QString Chosen(QWidget* parent, QFileDialog& dialog) {
 
 std::unique_ptr<QMessageBox> BuildMessageDialog(QWidget* parent, const QString& message, DialogKind kind,
                                                 QMessageBox::StandardButtons buttons, const QStringList& captions) {
-  auto box = std::make_unique<QMessageBox>(IconOf(kind), QString(), message, QMessageBox::NoButton, parent);
+  auto box = std::make_unique<MessageBox>(IconOf(kind), QString(), message, QMessageBox::NoButton, parent);
   qsizetype caption = 0;
   for (QMessageBox::StandardButton b : kButtonOrder) {
     if (!buttons.testFlag(b)) continue;
@@ -84,10 +107,13 @@ std::unique_ptr<QMessageBox> BuildMessageDialog(QWidget* parent, const QString& 
 }
 
 QMessageBox::StandardButton ShowMessageDialog(QWidget* parent, const QString& message, DialogKind kind,
-                                              QMessageBox::StandardButtons buttons, const QStringList& captions) {
+                                              QMessageBox::StandardButtons buttons, const QStringList& captions,
+                                              Dismissal dismissal) {
   const auto box = BuildMessageDialog(parent, message, kind, buttons, captions);
   box->exec();
   GiveFocusBack(parent);
+  if (dismissal == Dismissal::NoButton && static_cast<const MessageBox&>(*box).Dismissed())
+    return QMessageBox::NoButton;
   return box->standardButton(box->clickedButton());
 }
 
@@ -108,7 +134,7 @@ QString WidgetDialogProvider::GetSaveFileName(QWidget* parent, const FileDialogS
 QMessageBox::StandardButton WidgetDialogProvider::Ask(QWidget* parent, const QString& message, DialogKind kind,
                                                       QMessageBox::StandardButtons buttons,
                                                       const QStringList& captions) {
-  return ShowMessageDialog(parent, message, kind, buttons, captions);
+  return ShowMessageDialog(parent, message, kind, buttons, captions, Dismissal::NoButton);
 }
 
 void WidgetDialogProvider::Error(QWidget* parent, const QString& message) {

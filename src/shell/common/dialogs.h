@@ -29,10 +29,15 @@ struct FileDialogSettings {
 // escape button.
 std::unique_ptr<QMessageBox> BuildMessageDialog(QWidget* parent, const QString& message, DialogKind kind,
                                                 QMessageBox::StandardButtons buttons, const QStringList& captions);
+// What Escape and the close box answer: the escape button, or none, for a
+// question whose caller must tell "leave it" from its second answer.
+enum class Dismissal { EscapeButton, NoButton };
+
 // Shows that box and returns the button that closed it; Escape and the close
-// box count as the escape button.
+// box count as `dismissal` says.
 QMessageBox::StandardButton ShowMessageDialog(QWidget* parent, const QString& message, DialogKind kind,
-                                              QMessageBox::StandardButtons buttons, const QStringList& captions);
+                                              QMessageBox::StandardButtons buttons, const QStringList& captions,
+                                              Dismissal dismissal = Dismissal::EscapeButton);
 
 // Everything the main window asks the user or the desktop: file dialogs,
 // message boxes, error boxes and the default printer. Tests answer it.
@@ -43,6 +48,8 @@ class DialogProvider {
   virtual QString GetOpenFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
   // Asks before replacing an existing file; empty when cancelled.
   virtual QString GetSaveFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
+  // The button that answered, or QMessageBox::NoButton when Escape or the
+  // close box put the question away unanswered.
   virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& message, DialogKind kind,
                                           QMessageBox::StandardButtons buttons, const QStringList& captions) = 0;
   virtual void Error(QWidget* parent, const QString& message) = 0;

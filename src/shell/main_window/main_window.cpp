@@ -529,11 +529,14 @@ void MainWindow::showMusicEditor() {
 
 bool MainWindow::ConfirmExit() {
   const SaveOutcome saved = document_->SaveChanges(true);
-  if (saved == SaveOutcome::Failed) return false;
-  if (saved == SaveOutcome::Proceed) document_->ForgetFileName();
-  return dialogs_.Ask(this, ExitQuestion().In(language_), DialogKind::Confirmation,
-                      QMessageBox::Ok | QMessageBox::Cancel,
-                      {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
+  if (saved == SaveOutcome::Failed || saved == SaveOutcome::Dismissed) return false;
+  if (saved == SaveOutcome::Saved) document_->ForgetFileName();
+  const bool confirmed = dialogs_.Ask(this, ExitQuestion().In(language_), DialogKind::Confirmation,
+                                      QMessageBox::Ok | QMessageBox::Cancel,
+                                      {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
+  // Declined work goes only with the exit: a pupil who stays keeps it.
+  if (confirmed && saved == SaveOutcome::Declined) document_->DropUnsavedWork();
+  return confirmed;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
+#include <QScopedValueRollback>
 
 #include "interpreter/program_file.h"
 #include "interpreter/text_positions.h"
@@ -42,6 +42,7 @@ QString ProgramDocument::TitleFor(const QString& path) {
 QString ProgramDocument::Text() const { return CodeSectionText(codeEdit_.document()->toRawText()); }
 
 void ProgramDocument::Changed() {
+  if (emptying_) return;
   saved_ = false;
   // Not restarted by every key: a pupil who types on and on still has a
   // copy at most this old.
@@ -80,8 +81,9 @@ void ProgramDocument::SetTitle(const QString& path) { emit TitleChanged(TitleFor
 
 void ProgramDocument::EmptyCode() {
   {
-    // Emptying is no edit of the program.
-    const QSignalBlocker blocker(&codeEdit_);
+    // Emptying is no edit of the program; the code section itself (its
+    // line numbers) still hears of it.
+    const QScopedValueRollback emptying(emptying_, true);
     codeEdit_.clear();
   }
   emit Emptied();
@@ -107,30 +109,50 @@ bool ProgramDocument::Write(const QString& path) {
 }
 
 SaveOutcome ProgramDocument::SaveChanges(bool ask) {
-  if (saved_) return SaveOutcome::Proceed;
-  bool yes = true;
+  if (saved_) return SaveOutcome::Saved;
   if (ask) {
-    yes = dialogs_.Ask(&window_, SaveQuestion().In(language_), DialogKind::Confirmation,
-                       QMessageBox::Ok | QMessageBox::Cancel,
-                       {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
+    switch (dialogs_.Ask(&window_, SaveQuestion().In(language_), DialogKind::Confirmation,
+                         QMessageBox::Ok | QMessageBox::Cancel,
+                         {YesCaption().In(language_), NoCaption().In(language_)})) {
+      case QMessageBox::Ok:
+        break;
+      case QMessageBox::NoButton:
+        return SaveOutcome::Dismissed;
+      default:
+        return SaveOutcome::Declined;
+    }
   }
-  if (yes) {
-    const QString path = fileName_.isEmpty() ? AskSavePath() : fileName_;
-    if (path.isEmpty()) return SaveOutcome::Cancelled;
-    return Write(path) ? SaveOutcome::Proceed : SaveOutcome::Failed;
-  }
-  // Declined: the unsaved text is dropped at once, and the empty program
-  // left behind holds nothing to lose. The emptied window is painted by the
-  // event loop of whatever asks next (the exit question, the open dialog),
-  // or once the command returns.
+  const QString path = fileName_.isEmpty() ? AskSavePath() : fileName_;
+  if (path.isEmpty()) return SaveOutcome::Cancelled;
+  return Write(path) ? SaveOutcome::Saved : SaveOutcome::Failed;
+}
+
+void ProgramDocument::DropUnsavedWork() {
+  // The empty program left behind holds nothing to lose. The emptied window
+  // is painted by the event loop of whatever asks next (the open dialog), or
+  // once the command returns.
   EmptyCode();
   saved_ = true;
   DiscardRecoveryCopy();
-  return SaveOutcome::Proceed;
+}
+
+bool ProgramDocument::ReadyToReplaceCode() {
+  switch (SaveChanges(true)) {
+    case SaveOutcome::Saved:
+      return true;
+    case SaveOutcome::Declined:
+      DropUnsavedWork();
+      return true;
+    case SaveOutcome::Cancelled:
+    case SaveOutcome::Dismissed:
+    case SaveOutcome::Failed:
+      break;
+  }
+  return false;
 }
 
 void ProgramDocument::New() {
-  if (SaveChanges(true) != SaveOutcome::Proceed) return;
+  if (!ReadyToReplaceCode()) return;
   fileName_.clear();
   EmptyCode();
   SetTitle(QString());
@@ -138,13 +160,13 @@ void ProgramDocument::New() {
 }
 
 void ProgramDocument::Open() {
-  if (SaveChanges(true) != SaveOutcome::Proceed) return;
+  if (!ReadyToReplaceCode()) return;
   const QString path = dialogs_.GetOpenFileName(&window_, {kProgramFilter, QStringLiteral("tlv"), QString()});
   if (!path.isEmpty()) Load(path);
 }
 
 void ProgramDocument::OpenFile(const QString& path) {
-  if (SaveChanges(true) != SaveOutcome::Proceed) return;
+  if (!ReadyToReplaceCode()) return;
   Load(QFileInfo(path).absoluteFilePath());
 }
 

@@ -23,10 +23,12 @@ class RecoveryWriter;
 // kilobytes; telvaro-run runs files up to the largest any reader accepts.
 inline constexpr qint64 kMaxWindowProgramBytes = 256 * 1024;
 
-// What the save step leaves to its caller.
+// How the save question, or a save without it, ended.
 enum class SaveOutcome {
-  Proceed,    // saved, nothing to save, or the user declined to save
-  Cancelled,  // the user cancelled the save dialog
+  Saved,      // written, or nothing unsaved
+  Declined,   // the pupil answered No: the caller may drop the unsaved text
+  Cancelled,  // Yes, then the save dialog was cancelled
+  Dismissed,  // Escape or the close box: the command goes no further
   Failed,     // the file could not be written (already reported)
 };
 
@@ -51,8 +53,18 @@ class ProgramDocument : public QObject {
   // The language of the questions and error messages.
   void SetLanguage(Language language) { language_ = language; }
 
-  // Offers to save unsaved changes (`ask`), or saves them at once.
+  // Offers to save unsaved changes (`ask`), or saves them at once. Changes
+  // nothing but the file and the saved state: a declined save leaves the
+  // text to the caller.
   SaveOutcome SaveChanges(bool ask);
+  // The save question of a command that replaces the code (New, Open, Check
+  // a class): true when the command goes on, the work saved or, declined,
+  // dropped at once; false when it goes no further, with nothing changed
+  // (Escape, the close box, the save dialog cancelled, the file unwritable).
+  bool ReadyToReplaceCode();
+  // Empties the code section and forgets the unsaved text with its recovery
+  // copy: the pupil declined to save it.
+  void DropUnsavedWork();
   void New();
   // Asks which file to open.
   void Open();
@@ -94,6 +106,8 @@ class ProgramDocument : public QObject {
   Language language_ = Language::Azerbaijani;
   QString fileName_;
   bool saved_ = true;
+  // Set while the document itself empties the code section: no edit.
+  bool emptying_ = false;
   QString lastSaveName_ = QStringLiteral("Telvaro1");
   std::unique_ptr<RecoveryWriter> recovery_;
   // Runs from the first unsaved change until the recovery copy is written.

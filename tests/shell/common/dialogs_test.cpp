@@ -6,6 +6,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <functional>
 
 namespace telvaro {
 namespace {
@@ -69,6 +72,35 @@ TEST(ShowMessageDialog, EnterAnswersWithTheFirstButtonAndEscapeWithTheSecond) {
   EXPECT_EQ(ShowMessageDialog(nullptr, QStringLiteral("q"), DialogKind::Confirmation,
                               QMessageBox::Ok | QMessageBox::Cancel, captions),
             QMessageBox::Cancel);
+}
+
+// The windows' questions tell an answer from a box put away unanswered: the
+// save question cancels its command on Escape and the close box.
+TEST(WidgetDialogProvider, EscapeAndTheCloseBoxAnswerNeitherButton) {
+  const struct {
+    const char* how;
+    std::function<void(QMessageBox&)> act;
+    QMessageBox::StandardButton answer;
+  } cases[] = {
+      {"Enter", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, QMessageBox::Ok},
+      {"first button", [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); },
+       QMessageBox::Ok},
+      {"second button",
+       [](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Cancel), Qt::LeftButton); },
+       QMessageBox::Cancel},
+      {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, QMessageBox::NoButton},
+      {"close box", [](QMessageBox& box) { box.windowHandle()->close(); }, QMessageBox::NoButton},
+  };
+  WidgetDialogProvider dialogs;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    QTimer::singleShot(10, [&c] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) c.act(*box);
+    });
+    EXPECT_EQ(dialogs.Ask(nullptr, QStringLiteral("q"), DialogKind::Confirmation, QMessageBox::Ok | QMessageBox::Cancel,
+                          {QStringLiteral("Yes"), QStringLiteral("No")}),
+              c.answer);
+  }
 }
 
 }  // namespace
