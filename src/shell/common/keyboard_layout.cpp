@@ -92,7 +92,9 @@ std::unique_ptr<KeyboardLayoutBackend> MakeDesktopLayoutBackend() {
 }
 
 void KeyboardLayoutSwitcher::SetLanguage(Language language) {
-  language_ = language;
+  const int group = backend_.GroupOf(LayoutNameForLanguage(language));
+  if (group < 0) return;
+  ownGroup_ = group;
   Apply();
 }
 
@@ -106,19 +108,20 @@ void KeyboardLayoutSwitcher::SetActive(bool active) {
 }
 
 void KeyboardLayoutSwitcher::Apply() {
-  if (!active_) return;
-  const int group = backend_.GroupOf(LayoutNameForLanguage(language_));
-  if (group < 0) return;
+  if (!active_ || ownGroup_ < 0) return;
   if (desktopGroup_ < 0) {
     // Without the desktop's group there would be nothing to give back.
     desktopGroup_ = backend_.ActiveGroup();
     if (desktopGroup_ < 0) return;
   }
-  backend_.LockGroup(group);
+  backend_.LockGroup(ownGroup_);
 }
 
 void KeyboardLayoutSwitcher::GiveBack() {
   if (desktopGroup_ < 0) return;
+  // Whatever the pupil typed with last is what Telvaro comes back to.
+  const int inForce = backend_.ActiveGroup();
+  if (inForce >= 0) ownGroup_ = inForce;
   backend_.LockGroup(desktopGroup_);
   desktopGroup_ = -1;
 }

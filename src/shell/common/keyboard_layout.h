@@ -32,10 +32,13 @@ class KeyboardLayoutBackend {
 // layouts, on which nothing happens.
 std::unique_ptr<KeyboardLayoutBackend> MakeDesktopLayoutBackend();
 
-// Puts the layout of the user-interface language in force while a Telvaro
-// window is active, and gives the desktop back the group it had whenever
-// Telvaro loses the focus and when the switcher ends. Where the desktop lacks
-// the language's layout nothing is changed.
+// Keeps Telvaro's keyboard layout apart from the desktop's. The layout of
+// the user-interface language comes into force when the language is chosen
+// (at start too), at once while a Telvaro window is active, else when one
+// becomes active; a layout the pupil then picks in Telvaro stays Telvaro's.
+// Whenever Telvaro loses the focus, and when the switcher ends, the desktop
+// gets back the group it had; when Telvaro gets the focus back, so does it.
+// Where the desktop lacks the language's layout nothing is changed.
 class KeyboardLayoutSwitcher {
  public:
   explicit KeyboardLayoutSwitcher(KeyboardLayoutBackend& backend) : backend_(backend) {}
@@ -52,8 +55,10 @@ class KeyboardLayoutSwitcher {
   void GiveBack();
 
   KeyboardLayoutBackend& backend_;
-  Language language_ = Language::Azerbaijani;
   bool active_ = false;
+  // The group Telvaro types with, -1 before any: the chosen language's, or
+  // the one the pupil picked while Telvaro was active.
+  int ownGroup_ = -1;
   // The desktop's group while Telvaro's is in force, else -1.
   int desktopGroup_ = -1;
 };

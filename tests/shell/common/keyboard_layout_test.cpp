@@ -118,6 +118,31 @@ TEST(KeyboardLayoutSwitcher, TheLanguagesLayoutHoldsOnlyWhileTelvaroIsActive) {
   EXPECT_EQ(desktop.InForce(), kUs);
 }
 
+// The language's layout comes with the start and with the choice of a
+// language, not with every focus: a layout the pupil picks in Telvaro stays.
+TEST(KeyboardLayoutSwitcher, ALayoutThePupilPicksInTelvaroOutlastsAFocusChange) {
+  RecordingDesktop desktop({kUs, kRu, kAz}, kUs);
+  {
+    KeyboardLayoutSwitcher switcher(desktop);
+    switcher.SetLanguage(Language::Azerbaijani);
+    switcher.SetActive(true);
+    EXPECT_EQ(desktop.InForce(), kAz);
+    desktop.Pick(kRu);
+    switcher.SetActive(false);
+    EXPECT_EQ(desktop.InForce(), kUs);
+    switcher.SetActive(true);
+    EXPECT_EQ(desktop.InForce(), kRu);
+    // Choosing the language again brings its layout.
+    switcher.SetLanguage(Language::Azerbaijani);
+    EXPECT_EQ(desktop.InForce(), kAz);
+    switcher.SetActive(false);
+    EXPECT_EQ(desktop.InForce(), kUs);
+    switcher.SetActive(true);
+    EXPECT_EQ(desktop.InForce(), kAz);
+  }
+  EXPECT_EQ(desktop.InForce(), kUs);
+}
+
 TEST(KeyboardLayoutSwitcher, ALayoutTheDesktopLacksChangesNothing) {
   RecordingDesktop desktop({kUs, kRu}, kRu);
   {
