@@ -13,6 +13,7 @@
 #include "shell/common/dialogs.h"
 #include "shell/help_window/help_window.h"
 #include "shell/main_window/main_window.h"
+#include "shell/main_window/session_end.h"
 #include "shell/music_editor/music_editor_window.h"
 
 namespace {
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
   telvaro::WidgetDialogProvider dialogs;
   telvaro::MainWindow mainWindow(dialogs);
   mainWindow.SetMusicPort(music);
+  // A logout or shutdown keeps the pupil's unsaved work for the next start.
+  telvaro::SessionEndWatcher sessionEnd;
+  QObject::connect(&sessionEnd, &telvaro::SessionEndWatcher::Ending, &mainWindow, &telvaro::MainWindow::EndSession);
   QApplication::setWindowIcon(mainWindow.windowIcon());
   telvaro::AboutWindow aboutWindow(&mainWindow);
   mainWindow.SetAboutWindow(&aboutWindow);
@@ -69,8 +73,9 @@ int main(int argc, char** argv) {
   finishWindows();
 
   mainWindow.ShowAtStartUp();
-  // Once the window is on the screen: the work a crash left behind first,
-  // then the program the desktop was asked to open (a double-clicked file).
+  // Once the window is on the screen: the work that ended Telvaros left
+  // behind first, then the program the desktop was asked to open (a
+  // double-clicked file).
   QTimer::singleShot(0, &mainWindow, [&mainWindow] {
     mainWindow.document().OfferRecoveryCopy();
     const QStringList arguments = QCoreApplication::arguments();

@@ -539,6 +539,13 @@ bool MainWindow::ConfirmExit() {
   return confirmed;
 }
 
+void MainWindow::EndSession(int signal) {
+  document_->KeepUnsavedWork();
+  keyboardLayout_->SetActive(false);
+  // Ends every event loop, a question's or a dialog's too.
+  QCoreApplication::exit(128 + signal);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (Acceptance().askBeforeClosing && !ConfirmExit()) {
     event->ignore();

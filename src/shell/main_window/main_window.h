@@ -89,6 +89,11 @@ class MainWindow : public QMainWindow {
   // window's executable unless set.
   void SetClassRunner(const QString& runner) { classRunner_ = runner; }
 
+  // The session ends (SIGTERM, SIGHUP, SIGINT): unsaved work is copied for
+  // the next start, the desktop gets its keyboard layout back, and the
+  // application ends with 128 + `signal`, without questions.
+  void EndSession(int signal);
+
   Language UiLanguage() const { return language_; }
   void ApplyLanguage(Language language);
   void InsertPenColorCommand(int index);

@@ -1,5 +1,6 @@
 #include "shell/main_window/program_document.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -26,7 +27,8 @@ ProgramDocument::ProgramDocument(QPlainTextEdit& codeEdit, DialogProvider& dialo
     : codeEdit_(codeEdit),
       dialogs_(dialogs),
       window_(window),
-      recovery_(std::make_unique<RecoveryWriter>(RecoveryFilePath())) {
+      claim_(std::make_unique<RecoveryClaim>()),
+      recovery_(std::make_unique<RecoveryWriter>(claim_->Path())) {
   recoveryTimer_.setSingleShot(true);
   recoveryTimer_.setInterval(kRecoveryDelay);
   connect(&recoveryTimer_, &QTimer::timeout, this, &ProgramDocument::WriteRecoveryCopy);
@@ -60,21 +62,38 @@ void ProgramDocument::DiscardRecoveryCopy() {
   recovery_->Remove();
 }
 
+const QString& ProgramDocument::RecoveryCopyPath() const { return recovery_->Path(); }
+
+void ProgramDocument::KeepUnsavedWork() {
+  recoveryTimer_.stop();
+  WriteRecoveryCopy();
+  recovery_->Flush();
+}
+
 void ProgramDocument::OfferRecoveryCopy() {
-  const std::optional<RecoveredProgram> copy = ReadRecoveryCopy(recovery_->Path());
-  const bool restore =
-      copy && dialogs_.Ask(&window_, RestoreQuestion().In(language_), DialogKind::Confirmation,
-                           QMessageBox::Ok | QMessageBox::Cancel,
-                           {YesCaption().In(language_), NoCaption().In(language_)}) == QMessageBox::Ok;
-  if (!restore) {
-    DiscardRecoveryCopy();
+  for (const LeftCopy& left : TakeLeftCopies(recovery_->Path())) {
+    const std::optional<RecoveredProgram> copy = ReadRecoveryCopy(left.path);
+    if (!copy) {
+      QFile::remove(left.path);
+      continue;
+    }
+    const QMessageBox::StandardButton answer =
+        dialogs_.Ask(&window_, RestoreQuestion().In(language_), DialogKind::Confirmation,
+                     QMessageBox::Ok | QMessageBox::Cancel, {YesCaption().In(language_), NoCaption().In(language_)});
+    if (answer == QMessageBox::NoButton) continue;
+    if (answer != QMessageBox::Ok) {
+      QFile::remove(left.path);
+      continue;
+    }
+    // Restored, the text is unsaved work of this Telvaro: its own copy holds
+    // it before the old one goes, and stays until it is saved.
+    fileName_ = copy->programPath;
+    SetTitle(fileName_);
+    codeEdit_.setPlainText(copy->text);
+    KeepUnsavedWork();
+    QFile::remove(left.path);
     return;
   }
-  // Restored, the text is unsaved work again, and its copy stays until it
-  // is saved.
-  fileName_ = copy->programPath;
-  SetTitle(fileName_);
-  codeEdit_.setPlainText(copy->text);
 }
 
 void ProgramDocument::SetTitle(const QString& path) { emit TitleChanged(TitleFor(path)); }

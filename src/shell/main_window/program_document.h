@@ -14,6 +14,7 @@ class QWidget;
 namespace telvaro {
 
 class DialogProvider;
+class RecoveryClaim;
 class RecoveryWriter;
 
 // The largest program file the window opens. The code section keeps a text
@@ -77,10 +78,16 @@ class ProgramDocument : public QObject {
   // name, although the title still shows the old one.
   void ForgetFileName() { fileName_.clear(); }
 
-  // At start-up: when the last session left unsaved work behind, asks the
-  // pupil whether to restore it.
+  // At start-up: offers the unsaved work that ended Telvaros left behind,
+  // the newest first, until the pupil restores one. No deletes a copy;
+  // Escape and the close box keep it for the next start.
   void OfferRecoveryCopy();
   void DiscardRecoveryCopy();
+  // Writes the copy of unsaved work at once and waits until it is on disk:
+  // the process is about to end.
+  void KeepUnsavedWork();
+  // Where this window keeps its recovery copy.
+  const QString& RecoveryCopyPath() const;
 
  signals:
   void TitleChanged(const QString& title);
@@ -109,6 +116,8 @@ class ProgramDocument : public QObject {
   // Set while the document itself empties the code section: no edit.
   bool emptying_ = false;
   QString lastSaveName_ = QStringLiteral("Telvaro1");
+  // Released only after the writer has carried out its last request.
+  std::unique_ptr<RecoveryClaim> claim_;
   std::unique_ptr<RecoveryWriter> recovery_;
   // Runs from the first unsaved change until the recovery copy is written.
   QTimer recoveryTimer_;

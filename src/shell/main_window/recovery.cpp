@@ -1,11 +1,15 @@
 #include "shell/main_window/recovery.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <QtDebug>
+
+#include <algorithm>
 
 #include "files/checked_file.h"
 #include "interpreter/program_file.h"
@@ -33,11 +37,63 @@ std::optional<QString> FromUtf16Le(QByteArrayView bytes) {
   return text;
 }
 
+const QString kCopyName = QStringLiteral("unsaved-program");
+const QString kLockSuffix = QStringLiteral(".lock");
+
+std::unique_ptr<QLockFile> LockOf(const QString& copyPath) {
+  auto lock = std::make_unique<QLockFile>(copyPath + kLockSuffix);
+  if (!lock->tryLock(0)) return nullptr;
+  return lock;
+}
+
 }  // namespace
 
-QString RecoveryFilePath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-         QStringLiteral("/telvaro/recovery/unsaved-program");
+QString RecoveryFolder() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/telvaro/recovery");
+}
+
+QString OldRecoveryFilePath() { return RecoveryFolder() + QLatin1Char('/') + kCopyName; }
+
+RecoveryClaim::RecoveryClaim() {
+  const QString folder = RecoveryFolder();
+  // Without the folder no copy can be written either; the writer says so.
+  QDir().mkpath(folder);
+  // The process number tells a person whose copy it is; the random part
+  // keeps the name apart from the copy of an ended Telvaro that had the
+  // same number.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    path_ = QStringLiteral("%1/%2-%3-%4")
+                .arg(folder, kCopyName)
+                .arg(QCoreApplication::applicationPid())
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+    if (QFileInfo::exists(path_)) continue;
+    lock_ = LockOf(path_);
+    if (lock_) return;
+  }
+}
+
+std::vector<LeftCopy> TakeLeftCopies(const QString& ownPath) {
+  std::vector<LeftCopy> copies;
+  const QFileInfoList files =
+      QDir(RecoveryFolder()).entryInfoList({kCopyName + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+  for (const QFileInfo& file : files) {
+    const QString path = file.absoluteFilePath();
+    if (path == ownPath) continue;
+    if (path.endsWith(kLockSuffix)) {
+      // The lock of a Telvaro killed before it wrote a copy: taken, it is
+      // removed again at once.
+      const QString copyPath = path.chopped(kLockSuffix.size());
+      if (!QFileInfo::exists(copyPath) && copyPath != ownPath) LockOf(copyPath);
+      continue;
+    }
+    if (path.contains(kLockSuffix)) continue;
+    std::unique_ptr<QLockFile> lock = LockOf(path);
+    if (!lock) continue;
+    copies.push_back({path, file.lastModified(), std::move(lock)});
+  }
+  std::stable_sort(copies.begin(), copies.end(),
+                   [](const LeftCopy& a, const LeftCopy& b) { return a.written > b.written; });
+  return copies;
 }
 
 QByteArray EncodeRecoveryCopy(const RecoveredProgram& program) {

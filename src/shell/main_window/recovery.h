@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QDateTime>
+#include <QLockFile>
 #include <QString>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace telvaro {
 
@@ -16,9 +20,42 @@ struct RecoveredProgram {
   QString text;
 };
 
-// The user's recovery copy: <data folder>/telvaro/recovery/unsaved-program
+// The folder of the user's recovery copies: <data folder>/telvaro/recovery
 // (~/.local/share on Linux), whatever the executable is called.
-QString RecoveryFilePath();
+QString RecoveryFolder();
+// The one copy that all Telvaros shared before each kept its own: read like
+// the copy of a Telvaro that has ended, never written.
+QString OldRecoveryFilePath();
+
+// This Telvaro's own recovery copy, in a file no other Telvaro writes, with a
+// lock beside it that says that its Telvaro runs. The kernel lets go of the
+// lock however the process ends, so a reused process number never makes a
+// copy look alive; the copy itself stays behind for the next start.
+class RecoveryClaim {
+ public:
+  RecoveryClaim();
+  RecoveryClaim(const RecoveryClaim&) = delete;
+  RecoveryClaim& operator=(const RecoveryClaim&) = delete;
+
+  const QString& Path() const { return path_; }
+
+ private:
+  QString path_;
+  std::unique_ptr<QLockFile> lock_;
+};
+
+// A copy whose Telvaro has ended, locked while this one offers it, so that
+// a Telvaro starting meanwhile passes it over.
+struct LeftCopy {
+  QString path;
+  QDateTime written;
+  std::unique_ptr<QLockFile> lock;
+};
+
+// The copies in the recovery folder whose Telvaro no longer runs, the newest
+// first; `ownPath` is passed over. A live Telvaro's copy is neither read nor
+// touched.
+std::vector<LeftCopy> TakeLeftCopies(const QString& ownPath);
 
 // The bytes of a recovery copy: a header line, the program's path
 // percent-encoded on the second line, then the text in UTF-16 LE. Copies

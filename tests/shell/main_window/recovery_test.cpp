@@ -1,10 +1,13 @@
 // The recovery copy of unsaved work: written a few seconds after a change,
 // removed by a clean save, New, Open and exit, offered at the next start, and
-// still there when the process is killed.
+// still there when the process is killed or the session ends. Each Telvaro
+// keeps its own, and a start offers only those of Telvaros that have ended.
 
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
+
+#include <csignal>
 
 #include "files/checked_file.h"
 #include "shell/main_window/recovery.h"
@@ -67,7 +70,7 @@ class RecoveryTest : public ShellTest {
     ASSERT_TRUE(dataHome.isValid());
     oldDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
-    ASSERT_TRUE(RecoveryFilePath().startsWith(dataHome.path()));
+    ASSERT_TRUE(RecoveryFolder().startsWith(dataHome.path()));
     ShellTest::SetUp();
   }
   void TearDown() override {
@@ -75,23 +78,37 @@ class RecoveryTest : public ShellTest {
     qputenv("XDG_DATA_HOME", oldDataHome);
   }
 
-  static std::optional<RecoveredProgram> Copy() {
-    const std::optional<QByteArray> bytes = ReadRegularFile(RecoveryFilePath(), nullptr);
+  static std::optional<RecoveredProgram> CopyAt(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, nullptr);
     return bytes ? DecodeRecoveryCopy(*bytes) : std::nullopt;
   }
-  static bool CopyShows(const QString& text) {
+  // This window's own copy.
+  std::optional<RecoveredProgram> Copy() const { return CopyAt(form->document().RecoveryCopyPath()); }
+  bool CopyShows(const QString& text) const {
     return QTest::qWaitFor([&] {
       const std::optional<RecoveredProgram> copy = Copy();
       return copy && copy->text == text;
     }, 5000);
   }
-  static bool CopyGone() {
-    return QTest::qWaitFor([] { return !QFile::exists(RecoveryFilePath()); }, 5000);
+  bool CopyGone() const {
+    return QTest::qWaitFor([this] { return !QFile::exists(form->document().RecoveryCopyPath()); }, 5000);
   }
-  static void LeaveCopy(const RecoveredProgram& program) {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(RecoveryFilePath()).path()));
-    ASSERT_TRUE(WriteFileChecked(RecoveryFilePath(), EncodeRecoveryCopy(program), nullptr));
+  // The copies of other Telvaros, by file name.
+  QStringList OtherCopies() const {
+    QStringList names;
+    for (const QString& name : QDir(RecoveryFolder()).entryList({QStringLiteral("unsaved-program*")}, QDir::Files))
+      if (!name.endsWith(QStringLiteral(".lock")) &&
+          name != QFileInfo(form->document().RecoveryCopyPath()).fileName())
+        names.append(name);
+    return names;
   }
+  // A copy that Telvaro left behind before each one had its own.
+  static void LeaveCopy(const RecoveredProgram& program) { LeaveCopyAt(OldRecoveryFilePath(), program); }
+  static void LeaveCopyAt(const QString& path, const RecoveredProgram& program) {
+    ASSERT_TRUE(QDir().mkpath(RecoveryFolder()));
+    ASSERT_TRUE(WriteFileChecked(path, EncodeRecoveryCopy(program), nullptr));
+  }
+  static bool LeftCopyGone() { return !QFile::exists(OldRecoveryFilePath()); }
 
   QTemporaryDir dataHome;
   QByteArray oldDataHome;
@@ -100,7 +117,7 @@ class RecoveryTest : public ShellTest {
 TEST_F(RecoveryTest, UnsavedWorkIsCopiedWithinSecondsAndASaveRemovesTheCopy) {
   Type(QStringLiteral("pendown forward 100"));
   // Not on every key: the copy follows a little later.
-  EXPECT_FALSE(QFile::exists(RecoveryFilePath()));
+  EXPECT_FALSE(QFile::exists(form->document().RecoveryCopyPath()));
   ASSERT_TRUE(CopyShows(QStringLiteral("pendown forward 100")));
   EXPECT_EQ(Copy()->programPath, QString());
 
@@ -175,8 +192,9 @@ TEST_F(RecoveryTest, TheNextStartOffersACopyNewerThanItsFileAndRestoresItWithIts
   EXPECT_EQ(form->document().FileName(), path);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Telvaro - ") + path);
   EXPECT_FALSE(form->document().Saved());
-  // Still unsaved work: the copy stays until the save.
+  // Still unsaved work: this Telvaro's copy holds it until the save.
   EXPECT_TRUE(CopyShows(QString::fromUtf8("forward 10\nsağa 90")));
+  EXPECT_TRUE(LeftCopyGone());
   Trigger("saveAction");
   EXPECT_EQ(Bytes(path), Utf16File(QString::fromUtf8("forward 10\r\nsağa 90")));
   EXPECT_TRUE(CopyGone());
@@ -211,46 +229,118 @@ TEST_F(RecoveryTest, OnlyACopyThatDiffersFromItsFileIsOfferedAndADeclinedOneIsGo
     LeaveCopy({c.programPath, QStringLiteral("forward 10\nright 90")});
     if (c.file) {
       WriteBytes(path, *c.file);
-      SetModified(path, QFileInfo(RecoveryFilePath()).lastModified().addSecs(-c.fileAgeSeconds));
+      SetModified(path, QFileInfo(OldRecoveryFilePath()).lastModified().addSecs(-c.fileAgeSeconds));
     }
     if (c.offered) dialogs.askAnswers = {kNo};
     form->document().OfferRecoveryCopy();
     EXPECT_EQ(dialogs.questions.size(), c.offered ? 1u : 0u);
     EXPECT_EQ(Code(), QString());
     EXPECT_TRUE(form->document().Saved());
-    EXPECT_TRUE(CopyGone());
+    EXPECT_TRUE(LeftCopyGone());
   }
   // Anything else in its place is no copy.
-  ASSERT_TRUE(WriteFileChecked(RecoveryFilePath(), QByteArray("forward 10"), nullptr));
+  ASSERT_TRUE(WriteFileChecked(OldRecoveryFilePath(), QByteArray("forward 10"), nullptr));
   form->document().OfferRecoveryCopy();
   EXPECT_TRUE(dialogs.questions.empty());
-  EXPECT_TRUE(CopyGone());
+  EXPECT_TRUE(LeftCopyGone());
 }
 
-// Another Telvaro holds unsaved work and is killed with SIGKILL, as by a
-// crash, the task manager or a power cut: this one offers the work back.
-TEST_F(RecoveryTest, WorkOfAKilledTelvaroIsOfferedAtTheNextStart) {
-  const QString program = QString::fromUtf8("qələmiendir\ntəkrarla 4 [irəli 100 sağa 90]");
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome.path());
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  child.setProcessEnvironment(environment);
-  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(QStringLiteral(TELVARO_RECOVERY_CHILD), {program});
-  ASSERT_TRUE(child.waitForStarted(10000));
-  const bool copied = CopyShows(program);
-  EXPECT_EQ(child.state(), QProcess::Running);
-  child.kill();
-  ASSERT_TRUE(child.waitForFinished(10000));
-  EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-  ASSERT_TRUE(copied);
+TEST_F(RecoveryTest, EscapeKeepsACopyForTheNextStartAndEachIsOfferedInTurnNewestFirst) {
+  const QString older = RecoveryFolder() + QStringLiteral("/unsaved-program-1-0badc0de");
+  LeaveCopy({QString(), QStringLiteral("forward 1")});
+  LeaveCopyAt(older, {QString(), QStringLiteral("forward 2")});
+  SetModified(OldRecoveryFilePath(), QDateTime::currentDateTime());
+  SetModified(older, QDateTime::currentDateTime().addSecs(-60));
 
+  // Escape on the newer one, No on the older one.
+  dialogs.askAnswers = {QMessageBox::NoButton, kNo};
+  form->document().OfferRecoveryCopy();
+  EXPECT_EQ(dialogs.questions.size(), 2u);
+  EXPECT_EQ(Code(), QString());
+  EXPECT_EQ(OtherCopies(), QStringList{QStringLiteral("unsaved-program")});
+
+  // The next start offers the kept one again; the close box keeps it too.
+  dialogs = FakeDialogs();
+  dialogs.askAnswers = {QMessageBox::NoButton};
+  form->document().OfferRecoveryCopy();
+  EXPECT_EQ(OtherCopies(), QStringList{QStringLiteral("unsaved-program")});
+  dialogs = FakeDialogs();
+  dialogs.askAnswers = {kYes};
+  form->document().OfferRecoveryCopy();
+  EXPECT_EQ(Code(), QStringLiteral("forward 1"));
+  EXPECT_EQ(OtherCopies(), QStringList());
+}
+
+// A Telvaro started with unsaved work, as the recovery test's child.
+class OtherTelvaro {
+ public:
+  OtherTelvaro(const QString& dataHome, const QString& program) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(TELVARO_RECOVERY_CHILD), {program});
+  }
+  ~OtherTelvaro() {
+    process.kill();
+    process.waitForFinished(10000);
+  }
+  // The child says "ready" once its window holds the program.
+  bool Ready() { return process.waitForReadyRead(10000) && process.readAll().startsWith("ready"); }
+
+  QProcess process;
+};
+
+// Another Telvaro holds unsaved work: while it runs its copy is neither
+// offered nor touched (two windows open at once, or a .tlv double-clicked
+// while Telvaro is open); killed with SIGKILL, as by a crash, the task
+// manager or a power cut, its work is offered at the next start.
+TEST_F(RecoveryTest, OnlyTheWorkOfATelvaroThatHasEndedIsOffered) {
+  const QString program = QString::fromUtf8("qələmiendir\ntəkrarla 4 [irəli 100 sağa 90]");
+  OtherTelvaro other(dataHome.path(), program);
+  ASSERT_TRUE(other.Ready());
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const QStringList copies = OtherCopies();
+    return copies.size() == 1 && CopyAt(RecoveryFolder() + QLatin1Char('/') + copies[0]);
+  }, 10000));
+  const QString otherCopy = RecoveryFolder() + QLatin1Char('/') + OtherCopies().constFirst();
+  const QByteArray bytes = Bytes(otherCopy);
+
+  form->document().OfferRecoveryCopy();
+  EXPECT_TRUE(dialogs.questions.empty());
+  EXPECT_EQ(Bytes(otherCopy), bytes);
+  EXPECT_EQ(other.process.state(), QProcess::Running);
+
+  other.process.kill();
+  ASSERT_TRUE(other.process.waitForFinished(10000));
+  EXPECT_EQ(other.process.exitStatus(), QProcess::CrashExit);
   dialogs.askAnswers = {kYes};
   form->document().OfferRecoveryCopy();
   EXPECT_EQ(dialogs.questions.size(), 1u);
   EXPECT_EQ(Code(), program);
   EXPECT_FALSE(form->document().Saved());
+  EXPECT_FALSE(QFile::exists(otherCopy));
+}
+
+// The desktop ends the session (logout, shutdown, kill, a closed terminal)
+// right after the pupil typed: the work is copied before Telvaro ends.
+TEST_F(RecoveryTest, TheEndOfTheSessionCopiesUnsavedWorkAtOnce) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const QString program = QStringLiteral("pendown forward %1").arg(signal);
+    OtherTelvaro other(dataHome.path(), program);
+    ASSERT_TRUE(other.Ready());
+    ASSERT_EQ(::kill(pid_t(other.process.processId()), signal), 0);
+    ASSERT_TRUE(other.process.waitForFinished(10000));
+    EXPECT_EQ(other.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(other.process.exitCode(), 128 + signal);
+    dialogs = FakeDialogs();
+    dialogs.askAnswers = {kYes};
+    form->document().OfferRecoveryCopy();
+    EXPECT_EQ(Code(), program);
+    form->document().DropUnsavedWork();
+  }
 }
 
 }  // namespace
