@@ -28,9 +28,13 @@ QString RecoveryFolder();
 QString OldRecoveryFilePath();
 
 // This Telvaro's own recovery copy, in a file no other Telvaro writes, with a
-// lock beside it that says that its Telvaro runs. The kernel lets go of the
-// lock however the process ends, so a reused process number never makes a
-// copy look alive; the copy itself stays behind for the next start.
+// lock file beside it that says that its Telvaro runs (QLockFile). Another
+// Telvaro takes a lock over only when its process has ended, or the lock is
+// older than QLockFile's stale time, and only once it also gets the kernel's
+// lock on the file, which the kernel lets go however the process ends: a
+// running Telvaro's copy is never taken, and a reused process number holds
+// an ended one's copy back for that stale time at most. The copy itself
+// stays behind for the next start.
 class RecoveryClaim {
  public:
   RecoveryClaim();
