@@ -167,11 +167,13 @@ void ClassReport::StartNext() {
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   p.setProcessEnvironment(environment);
   p.setStandardInputFile(QProcess::nullDevice());
-  const rlim_t memory = rlim_t(settings_.memoryLimitBytes);
-  p.setChildProcessModifier([memory] {
-    const rlimit limit{memory, memory};
-    ::setrlimit(RLIMIT_AS, &limit);
-  });
+  if (kRunsHaveAMemoryLimit) {
+    const rlim_t memory = rlim_t(settings_.memoryLimitBytes);
+    p.setChildProcessModifier([memory] {
+      const rlimit limit{memory, memory};
+      ::setrlimit(RLIMIT_AS, &limit);
+    });
+  }
   connect(&p, &QProcess::readyReadStandardOutput, this, [j] { j->ReadOutput(); });
   connect(&p, &QProcess::readyReadStandardError, this, [j] { j->ReadError(); });
   connect(&p, &QProcess::finished, this, [this, j] { JobFinished(j); });

@@ -14,6 +14,21 @@
 
 namespace telvaro {
 
+// AddressSanitizer reserves terabytes of address space for its shadow as a
+// process starts, so in a sanitizer build, whose runner is sanitized too, an
+// address-space limit would stop every run before its first statement.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kRunsHaveAMemoryLimit = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kRunsHaveAMemoryLimit = false;
+#else
+inline constexpr bool kRunsHaveAMemoryLimit = true;
+#endif
+#else
+inline constexpr bool kRunsHaveAMemoryLimit = true;
+#endif
+
 class InkDrawing;
 
 struct ClassReportSettings {

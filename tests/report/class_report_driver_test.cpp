@@ -73,7 +73,7 @@ TEST(ClassReportDriver, EveryMisbehavingRunEndsAsACard) {
   EXPECT_EQ(results[1].status, RunStatus::Crashed);
   EXPECT_EQ(results[2].status, RunStatus::TimeLimit);
   EXPECT_TRUE(results[2].drawing.isEmpty());
-  EXPECT_EQ(results[3].status, RunStatus::Crashed) << "a gigabyte under a limit of 256 MB";
+  if (kRunsHaveAMemoryLimit) EXPECT_EQ(results[3].status, RunStatus::Crashed) << "a gigabyte under a limit of 256 MB";
   EXPECT_EQ(results[4].status, RunStatus::Unreadable);
   EXPECT_EQ(results[4].messages, QStringList{QStringLiteral("No such file or directory")});
   EXPECT_TRUE(QFile::exists(report.PagePath()));
