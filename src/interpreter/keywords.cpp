@@ -1,6 +1,6 @@
 #include "interpreter/keywords.h"
 
-#include <QHash>
+#include <vector>
 
 namespace telvaro {
 
@@ -48,28 +48,59 @@ static_assert(RowsInCommandOrder(), "row n - 1 of the command table describes co
 
 QString CommandSpelling(Command command, Language language) { return RowOf(command).spellings.In(language); }
 
+namespace {
+
+// One UTF-16 unit of a word with its letter case removed. ASCII, which most
+// program text is, folds without a call into Qt's tables.
+char16_t FoldedUnit(char16_t code) {
+  if (code < 0x80) return code >= u'A' && code <= u'Z' ? char16_t(code + (u'a' - u'A')) : code;
+  if (code == 0x0130 || code == 0x0131) return u'i';  // İ and ı
+  return char16_t(QChar::toCaseFolded(char32_t(code)));
+}
+
+constexpr qsizetype kLongestWord = 32;
+
+// The folded spellings by their length, so that a word is compared only
+// with the few spellings as long as it is.
+class SpellingIndex {
+ public:
+  SpellingIndex() {
+    for (const CommandRow& row : kCommandTable) {
+      for (const char* spelling : row.spellings) {
+        const QString folded = FoldCase(QString::fromUtf8(spelling));
+        byLength_[std::size_t(folded.size())].push_back({folded, row.command});
+      }
+    }
+  }
+  Command Find(QStringView folded) const {
+    for (const Entry& entry : byLength_[std::size_t(folded.size())])
+      if (entry.folded.front() == folded.front() && QStringView(entry.folded) == folded) return entry.command;
+    return kNotACommand;
+  }
+
+ private:
+  struct Entry {
+    QString folded;
+    Command command;
+  };
+  std::array<std::vector<Entry>, kLongestWord + 1> byLength_;
+};
+
+}  // namespace
+
 QString FoldCase(QStringView word) {
   QString out(word.size(), Qt::Uninitialized);
   QChar* folded = out.data();
-  for (QChar c : word) {
-    char32_t code = c.unicode();
-    if (code == 0x0130 || code == 0x0131) code = u'i';  // İ and ı
-    else code = QChar::toCaseFolded(code);
-    *folded++ = QChar(char16_t(code));
-  }
+  for (QChar c : word) *folded++ = QChar(FoldedUnit(c.unicode()));
   return out;
 }
 
 Command FindCommand(QStringView word) {
-  static const QHash<QString, Command> index = [] {
-    QHash<QString, Command> commands;
-    for (const CommandRow& row : kCommandTable) {
-      for (const char* spelling : row.spellings) commands.insert(FoldCase(QString::fromUtf8(spelling)), row.command);
-    }
-    return commands;
-  }();
-  if (word.isEmpty() || word.size() > 32) return kNotACommand;
-  return index.value(FoldCase(word), kNotACommand);
+  static const SpellingIndex index;
+  if (word.isEmpty() || word.size() > kLongestWord) return kNotACommand;
+  char16_t folded[kLongestWord];
+  for (qsizetype i = 0; i < word.size(); ++i) folded[i] = FoldedUnit(word[i].unicode());
+  return index.Find(QStringView(folded, word.size()));
 }
 
 }  // namespace telvaro

@@ -6,8 +6,13 @@ namespace telvaro {
 
 namespace {
 
-bool DropsBlanksBefore(QChar c) { return QStringView(u")+-*/^").contains(c); }
-bool DropsBlanksAfter(QChar c) { return QStringView(u"()+-*/^").contains(c); }
+bool DropsBlanksBefore(QChar c) {
+  switch (c.unicode()) {
+    case u')': case u'+': case u'-': case u'*': case u'/': case u'^': return true;
+    default: return false;
+  }
+}
+bool DropsBlanksAfter(QChar c) { return c == u'(' || DropsBlanksBefore(c); }
 
 // Calls keep(from, to) for each stretch [from, to) of `line` that
 // normalisation keeps, in order. Only runs of blanks are ever deleted, each
@@ -78,17 +83,31 @@ ProgramText ProgramText::Build(LineIndex lines, qsizetype brackets, NextLine nex
     put(u' ', index == 0 ? ProgramText::kInserted : lineStart - 1);
     const QChar* chars = line.data();
     const auto putStretch = [&](qsizetype from, qsizetype to) {
-      for (qsizetype i = from; i < to; ++i) {
+      qsizetype i = from;
+      while (i < to) {
+        // Up to the next "[" or CR the characters go over as they are, as
+        // one run of consecutive sources.
+        qsizetype plainEnd = i;
+        while (plainEnd < to && chars[plainEnd] != u'[' && chars[plainEnd] != u'\r') ++plainEnd;
+        if (plainEnd > i) {
+          const int source = lineStart + int(i);
+          if (source != nextSource) program.runs_.push_back({int(out - begin), source});
+          out = std::copy(chars + i, chars + plainEnd, out);
+          nextSource = lineStart + int(plainEnd);
+          i = plainEnd;
+          if (i == to) break;
+        }
         const int source = lineStart + int(i);
         if (chars[i] == u'[') {
           put(u' ', ProgramText::kInserted);
           put(u'[', source);
-        } else if (chars[i] == u'\r' && i + 1 < to && chars[i + 1] == u'\n') {
+        } else if (i + 1 < to && chars[i + 1] == u'\n') {
           put(u' ', source);
           ++i;
         } else {
           put(chars[i], source);
         }
+        ++i;
       }
     };
     if (std::find(line.begin(), line.end(), u'"') != line.end())
