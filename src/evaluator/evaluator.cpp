@@ -97,13 +97,19 @@ void OpenGap(WorkText& text, qsizetype needed, qsizetype& from, qsizetype& end) 
 }
 
 // Replaces, left to right, every candidate (a character and the run of name
-// characters after it) that names a variable by the variable's value. Inserted
-// values are not scanned again, and the text after a replaced name loses its
-// leading and trailing blanks. Every character inside one run shares the run's
-// end, so it is found once per run, which keeps long words linear. The result
-// is written over the text from its start, ahead of what is still to be
-// read, so one buffer serves both. Returns the result.
-std::u16string_view ReplaceVariables(WorkText& text, const VariableLookup& variables) {
+// characters after it) that names a variable by the text of its value.
+// Inserted text is not scanned again, and the text after a replaced name
+// loses its leading and trailing blanks. Every character inside one run
+// shares the run's end, so it is found once per run, which keeps long words
+// linear. The result is written over the text from its start, ahead of what
+// is still to be read, so one buffer serves both. Returns the result.
+//   find(upperName) gives something that tests true when a variable has the
+//     name;
+//   write(found, at, out) writes the replacement's text (at most
+//     kLongestValueText characters) into `out` and returns its length; `at`
+//     is where it goes in the result.
+template <class Find, class Write>
+std::u16string_view ReplaceVariables(WorkText& text, const Find& find, const Write& write) {
   qsizetype end = text.size();
   qsizetype written = 0;  // the result so far is [0, written) and then [copied, i)
   qsizetype copied = 0;
@@ -115,10 +121,12 @@ std::u16string_view ReplaceVariables(WorkText& text, const VariableLookup& varia
   for (qsizetype i = 0; i < end;) {
     const char16_t* s = text.constData();
     if (i >= runEnd) runEnd = NameRunEnd(s, i + 1, end);
-    const std::optional<double> value =
-        IsNameLetter(s[i]) ? variables.FindUpper(QStringView(s + i, std::min(runEnd - i, kLookupLength)))
-                           : std::nullopt;
-    if (!value) {
+    if (!IsNameLetter(s[i])) {
+      ++i;
+      continue;
+    }
+    const auto found = find(QStringView(s + i, std::min(runEnd - i, kLookupLength)));
+    if (!found) {
       ++i;
       continue;
     }
@@ -127,7 +135,7 @@ std::u16string_view ReplaceVariables(WorkText& text, const VariableLookup& varia
     while (next < end && IsBlank(s[next])) ++next;
     while (end > next && IsBlank(s[end - 1])) --end;
     char valueText[kLongestValueText];
-    const qsizetype length = ValueText(*value, valueText);
+    const qsizetype length = write(found, written, valueText);
     if (written + length > next) OpenGap(text, written + length - next, next, end);
     // The exponent's e becomes the E the number reader reads.
     char16_t* out = text.data() + written;
@@ -143,7 +151,11 @@ std::u16string_view ReplaceVariables(WorkText& text, const VariableLookup& varia
 // is empty or only "+".
 std::optional<std::u16string_view> Prepare(QStringView formula, const VariableLookup& variables, WorkText& text) {
   if (!LoadFormula(formula, text)) return std::nullopt;
-  return ReplaceVariables(text, variables);
+  return ReplaceVariables(
+      text, [&](QStringView name) { return variables.FindUpper(name); },
+      [](const std::optional<double>& value, qsizetype, char(&out)[kLongestValueText]) {
+        return ValueText(*value, out);
+      });
 }
 
 // The exponent after E, saturated far beyond any double's.
@@ -186,7 +198,8 @@ std::optional<double> ConvertNumber(const char16_t* first, const char16_t* last)
   return error == std::errc{} ? value : 0.0;
 }
 
-enum class Function { Abs, Sqrt, Sqr, Sin, Cos, Tan, ArcTan, Pi, Ln, Ep, Fact, Sign };
+enum class Function : quint8 { Abs, Sqrt, Sqr, Sin, Cos, Tan, ArcTan, Pi, Ln, Ep, Fact, Sign };
+enum class Operator : quint8 { Add, Subtract, Multiply, Divide, Raise };
 
 struct FunctionName {
   std::u16string_view name;
@@ -209,52 +222,13 @@ constexpr std::array<FunctionName, 12> kFunctions{{
     {u"SIGN", Function::Sign},
 }};
 
-// Recursive descent over the work text, computing as it parses. A failure
-// stops parsing at once: the current character becomes the end marker, so
-// every rule returns without reading further.
-class Parser {
- public:
-  explicit Parser(std::u16string_view text) : text_(text.data()), size_(qsizetype(text.size())) {}
+// The operators and functions, shared by the parser and compiled formulas so
+// that both compute alike. A fault sets `failed` and gives a stand-in value.
+struct Arithmetic {
+  bool failed = false;
 
-  std::optional<Evaluation> Run() {
-    Next();
-    const double value = Expression();
-    switch (outcome_) {
-      case Outcome::Failed:
-        return std::nullopt;
-      case Outcome::TooDeep:
-        return Evaluation{kMissingOperand, true};
-      case Outcome::Parsing:
-        break;
-    }
-    return Evaluation{value, cur_ != kEnd || depth_ != 0};
-  }
-
- private:
-  enum class Outcome { Parsing, Failed, TooDeep };
-  static constexpr int kEnd = -1;
-
-  // Moves to the next character that is not a blank; the end marker is sticky.
-  void Next() {
-    do {
-      if (pos_ + 1 >= size_) {
-        Halt();
-        return;
-      }
-      cur_ = text_[++pos_];
-    } while (IsBlank(cur_));
-  }
-
-  void Halt() {
-    pos_ = size_;
-    cur_ = kEnd;
-  }
-
-  // Returns a stand-in value; the caller discards it. A failure after parsing
-  // was given up for depth does not count: that outcome is already decided.
   double Fail() {
-    if (outcome_ == Outcome::Parsing) outcome_ = Outcome::Failed;
-    Halt();
+    failed = true;
     return kMissingOperand;
   }
 
@@ -262,109 +236,20 @@ class Parser {
 
   double Divide(double dividend, double divisor) { return divisor == 0 ? Fail() : Checked(dividend / divisor); }
 
-  // expression = term { ("+" | "-") term }
-  double Expression() {
-    double value = Term();
-    while (cur_ == u'+' || cur_ == u'-') {
-      const bool add = cur_ == u'+';
-      Next();
-      const double operand = Term();
-      value = Checked(add ? value + operand : value - operand);
+  double Binary(Operator op, double left, double right) {
+    switch (op) {
+      case Operator::Add:
+        return Checked(left + right);
+      case Operator::Subtract:
+        return Checked(left - right);
+      case Operator::Multiply:
+        return Checked(left * right);
+      case Operator::Divide:
+        return Divide(left, right);
+      case Operator::Raise:
+        return Raise(left, right);
     }
-    return value;
-  }
-
-  // term = power { ("*" | "/") power }
-  double Term() {
-    double value = Power();
-    while (cur_ == u'*' || cur_ == u'/') {
-      const bool multiply = cur_ == u'*';
-      Next();
-      const double operand = Power();
-      value = multiply ? Checked(value * operand) : Divide(value, operand);
-    }
-    return value;
-  }
-
-  // power = signed { "^" signed }
-  // Left-associative: 2^3^2 is (2^3)^2.
-  double Power() {
-    double value = Signed();
-    while (cur_ == u'^') {
-      Next();
-      value = Raise(value, Signed());
-    }
-    return value;
-  }
-
-  // signed = "-" factor | factor
-  // One minus sign at most, binding tighter than "^": -2^2 is 4.
-  double Signed() {
-    if (cur_ != u'-') return Factor();
-    Next();
-    return -Factor();
-  }
-
-  // factor = number | "(" expression ")" | function-name factor
-  double Factor() {
-    if (IsNumberChar(cur_)) return Number();
-    if (cur_ == u'(') return Nested(&Parser::Parenthesised);
-    if (const FunctionName* f = MatchFunction()) {
-      pos_ += f->name.size() - 1;
-      Next();
-      return Apply(f->function, Nested(&Parser::Factor));
-    }
-    return kMissingOperand;
-  }
-
-  double Nested(double (Parser::*rule)()) {
-    if (nesting_ == kMaxNesting) {
-      outcome_ = Outcome::TooDeep;
-      Halt();
-      return kMissingOperand;
-    }
-    ++nesting_;
-    const double value = (this->*rule)();
-    --nesting_;
-    return value;
-  }
-
-  // "(" expression ")"
-  // An unclosed parenthesis consumes nothing more and leaves depth raised,
-  // which flags the formula.
-  double Parenthesised() {
-    ++depth_;
-    Next();
-    const double value = Expression();
-    if (cur_ == u')') {
-      --depth_;
-      Next();
-    }
-    return value;
-  }
-
-  // number = digits-and-points [ "E" any-character digits-and-points ]
-  double Number() {
-    const qsizetype start = pos_;
-    while (IsNumberChar(cur_)) Next();
-    if (cur_ == u'E') {
-      // The character after E belongs to the number, whatever it is.
-      Next();
-      Next();
-      while (IsNumberChar(cur_)) Next();
-    }
-    const std::optional<double> value = ConvertNumber(text_ + start, text_ + pos_);
-    return value ? *value : Fail();
-  }
-
-  // Function names are compared letter by letter at the current position,
-  // blanks included: "S IN 30" names no function.
-  const FunctionName* MatchFunction() const {
-    if (!IsAsciiUpper(cur_)) return nullptr;
-    const std::u16string_view rest(text_ + pos_, size_ - pos_);
-    for (const FunctionName& f : kFunctions)
-      if (rest.starts_with(f.name)) return &f;
-    return nullptr;
+    Q_UNREACHABLE();
   }
 
   double Apply(Function function, double x) {
@@ -424,17 +309,502 @@ class Parser {
       if (count & 1) result *= square;
     return exponent < 0 ? Divide(1, result) : Checked(result);
   }
+};
+
+// Recursive descent over the work text. What a rule does with the operands
+// it parsed is up to `Derived`, whose `Value` is what a rule returns:
+//   Value Missing()                        an operand that is missing
+//   Value Literal(qsizetype from, to)      the number written at [from, to)
+//   Value Negate(Value)
+//   Value Apply(Function, Value)
+//   Value Binary(Operator, Value, Value)
+// The parser computes as it parses; the compiler records the computation.
+// Either way the characters alone decide the path taken, up to a failure.
+template <class Derived, class Value>
+class Grammar {
+ protected:
+  enum class Outcome { Parsing, Failed, TooDeep };
+  static constexpr int kEnd = -1;
+
+  explicit Grammar(std::u16string_view text) : text_(text.data()), size_(qsizetype(text.size())) {}
+
+  Value Parse() {
+    Next();
+    return Expression();
+  }
+
+  // Characters were left over or a parenthesis stayed open.
+  bool Flagged() const { return cur_ != kEnd || depth_ != 0; }
+
+  // A failure stops parsing at once: the current character becomes the end
+  // marker, so every rule returns without reading further. A failure after
+  // parsing was given up for depth does not count: that outcome is already
+  // decided.
+  void Fail() {
+    if (outcome_ == Outcome::Parsing) outcome_ = Outcome::Failed;
+    Halt();
+  }
 
   const char16_t* text_;
   qsizetype size_;
+  Outcome outcome_ = Outcome::Parsing;
+
+ private:
+  Derived& self() { return static_cast<Derived&>(*this); }
+
+  // Moves to the next character that is not a blank; the end marker is sticky.
+  void Next() {
+    do {
+      if (pos_ + 1 >= size_) {
+        Halt();
+        return;
+      }
+      cur_ = text_[++pos_];
+    } while (IsBlank(cur_));
+  }
+
+  void Halt() {
+    pos_ = size_;
+    cur_ = kEnd;
+  }
+
+  // expression = term { ("+" | "-") term }
+  Value Expression() {
+    Value value = Term();
+    while (cur_ == u'+' || cur_ == u'-') {
+      const Operator op = cur_ == u'+' ? Operator::Add : Operator::Subtract;
+      Next();
+      const Value operand = Term();
+      value = self().Binary(op, value, operand);
+    }
+    return value;
+  }
+
+  // term = power { ("*" | "/") power }
+  Value Term() {
+    Value value = Power();
+    while (cur_ == u'*' || cur_ == u'/') {
+      const Operator op = cur_ == u'*' ? Operator::Multiply : Operator::Divide;
+      Next();
+      const Value operand = Power();
+      value = self().Binary(op, value, operand);
+    }
+    return value;
+  }
+
+  // power = signed { "^" signed }
+  // Left-associative: 2^3^2 is (2^3)^2.
+  Value Power() {
+    Value value = Signed();
+    while (cur_ == u'^') {
+      Next();
+      const Value exponent = Signed();
+      value = self().Binary(Operator::Raise, value, exponent);
+    }
+    return value;
+  }
+
+  // signed = "-" factor | factor
+  // One minus sign at most, binding tighter than "^": -2^2 is 4.
+  Value Signed() {
+    if (cur_ != u'-') return Factor();
+    Next();
+    return self().Negate(Factor());
+  }
+
+  // factor = number | "(" expression ")" | function-name factor
+  Value Factor() {
+    if (IsNumberChar(cur_)) return Number();
+    if (cur_ == u'(') return Nested(&Grammar::Parenthesised);
+    if (const FunctionName* f = MatchFunction()) {
+      pos_ += f->name.size() - 1;
+      Next();
+      return self().Apply(f->function, Nested(&Grammar::Factor));
+    }
+    return self().Missing();
+  }
+
+  Value Nested(Value (Grammar::*rule)()) {
+    if (nesting_ == kMaxNesting) {
+      outcome_ = Outcome::TooDeep;
+      Halt();
+      return self().Missing();
+    }
+    ++nesting_;
+    const Value value = (this->*rule)();
+    --nesting_;
+    return value;
+  }
+
+  // "(" expression ")"
+  // An unclosed parenthesis consumes nothing more and leaves depth raised,
+  // which flags the formula.
+  Value Parenthesised() {
+    ++depth_;
+    Next();
+    const Value value = Expression();
+    if (cur_ == u')') {
+      --depth_;
+      Next();
+    }
+    return value;
+  }
+
+  // number = digits-and-points [ "E" any-character digits-and-points ]
+  Value Number() {
+    const qsizetype start = pos_;
+    while (IsNumberChar(cur_)) Next();
+    if (cur_ == u'E') {
+      // The character after E belongs to the number, whatever it is.
+      Next();
+      Next();
+      while (IsNumberChar(cur_)) Next();
+    }
+    return self().Literal(start, pos_);
+  }
+
+  // Function names are compared letter by letter at the current position,
+  // blanks included: "S IN 30" names no function.
+  const FunctionName* MatchFunction() const {
+    if (!IsAsciiUpper(cur_)) return nullptr;
+    const std::u16string_view rest(text_ + pos_, size_ - pos_);
+    for (const FunctionName& f : kFunctions)
+      if (rest.starts_with(f.name)) return &f;
+    return nullptr;
+  }
+
   qsizetype pos_ = -1;
   int cur_ = kEnd;
   int depth_ = 0;
   int nesting_ = 0;
-  Outcome outcome_ = Outcome::Parsing;
+};
+
+// Computes a work text as it parses it.
+class Parser : public Grammar<Parser, double> {
+ public:
+  explicit Parser(std::u16string_view text) : Grammar(text) {}
+
+  std::optional<Evaluation> Run() {
+    const double value = Parse();
+    switch (outcome_) {
+      case Outcome::Failed:
+        return std::nullopt;
+      case Outcome::TooDeep:
+        return Evaluation{kMissingOperand, true};
+      case Outcome::Parsing:
+        break;
+    }
+    return Evaluation{value, Flagged()};
+  }
+
+ private:
+  friend class Grammar<Parser, double>;
+
+  double Missing() const { return kMissingOperand; }
+
+  double Literal(qsizetype from, qsizetype to) {
+    const std::optional<double> value = ConvertNumber(text_ + from, text_ + to);
+    return value ? *value : Failed();
+  }
+
+  double Negate(double x) const { return -x; }
+  double Apply(Function function, double x) { return Checked(arithmetic_.Apply(function, x)); }
+  double Binary(Operator op, double left, double right) { return Checked(arithmetic_.Binary(op, left, right)); }
+
+  // Passes on a fault of the arithmetic, which stops parsing.
+  double Checked(double v) { return arithmetic_.failed ? Failed() : v; }
+
+  double Failed() {
+    Fail();
+    return kMissingOperand;
+  }
+
+  Arithmetic arithmetic_;
+};
+
+// One step of a compiled formula, which works on a stack of values: a value
+// pushed, or an operation on the value on top (and the one below it, or a
+// constant).
+struct Step {
+  enum class Kind : quint8 { Push, Variable, Negate, Apply, Binary, ConstantLeft, ConstantRight };
+  Kind kind;
+  Operator op = Operator::Add;
+  Function function = Function::Abs;
+  // Variable: the index of the variable, in the order of the text.
+  int variable = 0;
+  double constant = 0;
 };
 
 }  // namespace
+
+// A formula parsed for one pattern of signs of its variables' values.
+struct CompiledFormula::Program {
+  enum class Kind : quint8 { Steps, Fails, Text };
+  quint64 signs = 0;
+  Kind kind = Kind::Text;
+  bool error = false;
+  int depth = 0;
+  std::vector<Step> steps;
+};
+
+namespace {
+
+// A variable's value as it stands in the work text: its sign, and the value
+// of the number after the sign.
+struct Substitute {
+  bool negative;
+  double magnitude;
+};
+
+// The substitute of a value that is not a 32-bit integer, read from its text.
+[[gnu::noinline]] std::optional<Substitute> SubstituteOfText(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  char text[kLongestValueText];
+  const qsizetype length = ValueText(value, text);
+  const bool negative = text[0] == '-';
+  char16_t number[kLongestValueText];
+  qsizetype size = 0;
+  for (qsizetype k = negative; k < length; ++k) number[size++] = ToUpperAscii(static_cast<unsigned char>(text[k]));
+  const std::optional<double> magnitude = ConvertNumber(number, number + size);
+  if (!magnitude) return std::nullopt;
+  return Substitute{negative, *magnitude};
+}
+
+// std::nullopt when the value's text is no number (infinite or not a number).
+std::optional<Substitute> SubstituteOf(double value) {
+  if (value >= -2147483648.0 && value <= 2147483647.0) {
+    const auto whole = static_cast<qint32>(value);
+    // The text of an integer reads back exactly; -0 is written as 0.
+    if (whole == value) return Substitute{whole < 0, whole < 0 ? -double(whole) : double(whole)};
+  }
+  return SubstituteOfText(value);
+}
+
+// Where a variable's text stands in a work text: its digits at [digits, end),
+// after a minus sign at `start` when the value is negative.
+struct Placed {
+  qsizetype start;
+  qsizetype digits;
+  qsizetype end;
+};
+
+// A constant, or a value the steps so far leave on top of the stack.
+struct Operand {
+  bool constant;
+  double value = 0;
+};
+
+// Parses the work text that a pattern of signs gives, each variable written
+// as a one-digit number after its sign, and records the computation.
+//
+// Whatever the value, a variable's text is an optional minus sign and then a
+// number that begins with a digit: digits, maybe a point and more digits,
+// maybe E, a sign and digits. The parse reads the sign as it reads a minus
+// sign, and as long as the number is read as one literal that ends where the
+// text ends, every decision of the parse is the same as for the one digit:
+// the literal ends on the same character after it, and function names never
+// match across a digit or a sign. So the recording holds for every value
+// with these signs. A literal that takes in more or less than a variable's
+// number makes the pattern go through the text.
+//
+// Parts that depend on no variable are computed at once. A fault in them, or
+// a literal beyond the double range, makes every evaluation fail: parsing
+// with values would either meet that fault or fail before it.
+class Compiler : public Grammar<Compiler, Operand> {
+ public:
+  Compiler(std::u16string_view text, const std::vector<Placed>& variables, CompiledFormula::Program& program)
+      : Grammar(text), variables_(variables), program_(program) {}
+
+  void Compile();
+
+ private:
+  friend class Grammar<Compiler, Operand>;
+
+  Operand Missing() const;
+  Operand Literal(qsizetype from, qsizetype to);
+  Operand Negate(Operand x);
+  Operand Apply(Function function, Operand x);
+  Operand Binary(Operator op, Operand left, Operand right);
+
+  void Add(Step step, int change) {
+    program_.steps.push_back(step);
+    depth_ += change;
+    program_.depth = std::max(program_.depth, depth_);
+  }
+
+  const std::vector<Placed>& variables_;
+  CompiledFormula::Program& program_;
+  Arithmetic arithmetic_;
+  bool unsupported_ = false;
+  int depth_ = 0;
+};
+
+void Compiler::Compile() {
+  const Operand result = Parse();
+  using Kind = CompiledFormula::Program::Kind;
+  if (unsupported_ || outcome_ == Outcome::TooDeep) {
+    program_.kind = Kind::Text;
+    program_.steps.clear();
+    return;
+  }
+  program_.kind = arithmetic_.failed ? Kind::Fails : Kind::Steps;
+  if (result.constant) Add({.kind = Step::Kind::Push, .constant = result.value}, 1);
+  program_.error = Flagged();
+}
+
+Operand Compiler::Missing() const { return {true, kMissingOperand}; }
+
+Operand Compiler::Literal(qsizetype from, qsizetype to) {
+  for (int k = 0; k < int(variables_.size()); ++k) {
+    const Placed& v = variables_[std::size_t(k)];
+    if (to <= v.start || from >= v.end) continue;
+    if (from == v.digits && to == v.end) {
+      Add({.kind = Step::Kind::Variable, .variable = k}, 1);
+      return {false};
+    }
+    unsupported_ = true;
+    return Missing();
+  }
+  const std::optional<double> value = ConvertNumber(text_ + from, text_ + to);
+  if (!value) arithmetic_.Fail();
+  return {true, value.value_or(kMissingOperand)};
+}
+
+Operand Compiler::Negate(Operand x) {
+  if (x.constant) return {true, -x.value};
+  Add({.kind = Step::Kind::Negate}, 0);
+  return x;
+}
+
+Operand Compiler::Apply(Function function, Operand x) {
+  if (x.constant) return {true, arithmetic_.Apply(function, x.value)};
+  Add({.kind = Step::Kind::Apply, .function = function}, 0);
+  return x;
+}
+
+Operand Compiler::Binary(Operator op, Operand left, Operand right) {
+  if (left.constant && right.constant) return {true, arithmetic_.Binary(op, left.value, right.value)};
+  if (left.constant)
+    Add({.kind = Step::Kind::ConstantLeft, .op = op, .constant = left.value}, 0);
+  else if (right.constant)
+    Add({.kind = Step::Kind::ConstantRight, .op = op, .constant = right.value}, 0);
+  else
+    Add({.kind = Step::Kind::Binary, .op = op}, -1);
+  return {false};
+}
+
+std::optional<Evaluation> Run(const CompiledFormula::Program& program, const double* variables) {
+  std::array<double, 32> small;
+  std::vector<double> large;
+  if (program.depth > int(small.size())) large.resize(std::size_t(program.depth));
+  double* top = (large.empty() ? small.data() : large.data()) - 1;
+  Arithmetic arithmetic;
+  for (const Step& step : program.steps) {
+    switch (step.kind) {
+      case Step::Kind::Push:
+        *++top = step.constant;
+        break;
+      case Step::Kind::Variable:
+        *++top = variables[step.variable];
+        break;
+      case Step::Kind::Negate:
+        *top = -*top;
+        break;
+      case Step::Kind::Apply:
+        *top = arithmetic.Apply(step.function, *top);
+        break;
+      case Step::Kind::Binary: {
+        const double right = *top--;
+        *top = arithmetic.Binary(step.op, *top, right);
+        break;
+      }
+      case Step::Kind::ConstantLeft:
+        *top = arithmetic.Binary(step.op, step.constant, *top);
+        break;
+      case Step::Kind::ConstantRight:
+        *top = arithmetic.Binary(step.op, *top, step.constant);
+        break;
+    }
+  }
+  // Steps after a fault computed with stand-ins; the evaluation fails anyway.
+  if (arithmetic.failed) return std::nullopt;
+  return Evaluation{*top, program.error};
+}
+
+// A formula that names more variables than this goes through the text: the
+// signs of their values are kept in one 64-bit pattern.
+constexpr std::size_t kMostVariables = 64;
+// Patterns of signs compiled for one formula at most; further ones go
+// through the text rather than fill memory with programs seldom run.
+constexpr std::size_t kMostPrograms = 16;
+
+}  // namespace
+
+CompiledFormula::CompiledFormula() = default;
+CompiledFormula::CompiledFormula(CompiledFormula&&) noexcept = default;
+CompiledFormula& CompiledFormula::operator=(CompiledFormula&&) noexcept = default;
+CompiledFormula::~CompiledFormula() = default;
+
+std::optional<Evaluation> CompiledFormula::Evaluate(QStringView formula, const VariableCells& variables) {
+  const quint64 version = variables.NamesVersion();
+  if (version != version_) Resolve(formula, variables, version);
+  wentThroughText_ = true;
+  if (textOnly_) return EvaluateExpression(formula, variables);
+  std::array<double, kMostVariables> magnitudes;
+  quint64 signs = 0;
+  for (std::size_t k = 0; k < cells_.size(); ++k) {
+    const std::optional<Substitute> substitute = SubstituteOf(*cells_[k]);
+    if (!substitute) return EvaluateExpression(formula, variables);
+    magnitudes[k] = substitute->magnitude;
+    signs |= quint64(substitute->negative) << k;
+  }
+  const bool sameSigns = last_ < programs_.size() && programs_[last_].signs == signs;
+  const Program* program = sameSigns ? &programs_[last_] : ProgramFor(formula, variables, signs);
+  if (!program || program->kind == Program::Kind::Text) return EvaluateExpression(formula, variables);
+  wentThroughText_ = false;
+  if (program->kind == Program::Kind::Fails) return std::nullopt;
+  return Run(*program, magnitudes.data());
+}
+
+void CompiledFormula::Resolve(QStringView formula, const VariableCells& variables, quint64 version) {
+  version_ = version;
+  cells_.clear();
+  programs_.clear();
+  WorkText text;
+  textOnly_ = !LoadFormula(formula, text);
+  if (textOnly_) return;
+  ReplaceVariables(
+      text, [&](QStringView name) { return variables.FindUpperCell(name); },
+      [&](const double* cell, qsizetype, char(&out)[kLongestValueText]) {
+        cells_.push_back(cell);
+        out[0] = '0';
+        return qsizetype(1);
+      });
+  textOnly_ = cells_.size() > kMostVariables;
+}
+
+const CompiledFormula::Program* CompiledFormula::ProgramFor(QStringView formula, const VariableCells& variables,
+                                                            quint64 signs) {
+  for (last_ = 0; last_ < programs_.size(); ++last_)
+    if (programs_[last_].signs == signs) return &programs_[last_];
+  if (programs_.size() == kMostPrograms) return nullptr;
+  WorkText text;
+  LoadFormula(formula, text);
+  std::vector<Placed> placed;
+  const std::u16string_view work = ReplaceVariables(
+      text, [&](QStringView name) { return variables.FindUpperCell(name); },
+      [&](const double*, qsizetype at, char(&out)[kLongestValueText]) {
+        const bool negative = (signs >> placed.size()) & 1;
+        placed.push_back({at, at + negative, at + negative + 1});
+        if (negative) out[0] = '-';
+        out[negative] = '1';
+        return qsizetype(negative + 1);
+      });
+  Program& program = programs_.emplace_back();
+  program.signs = signs;
+  Compiler(work, placed, program).Compile();
+  return &program;
+}
 
 std::optional<Evaluation> EvaluateExpression(QStringView formula, const VariableLookup& variables) {
   WorkText work;
@@ -458,6 +828,11 @@ bool IsNameLetter(char16_t c) {
 bool IsNameCharacter(char16_t c) { return IsNameLetter(c) || IsDigit(c) || c == u'_'; }
 
 std::optional<qint32> RoundToInt32(double v) {
+  // Most values are whole numbers of this range already.
+  if (v >= -2147483648.0 && v <= 2147483647.0) {
+    const auto whole = static_cast<qint32>(v);
+    if (whole == v) return whole;
+  }
   if (!(v >= -kTwoPow63 && v < kTwoPow63)) return std::nullopt;
   double rounded = std::round(v);
   // std::round takes halves away from zero; exact halves go to the even neighbour.

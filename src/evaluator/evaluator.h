@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace telvaro {
 
@@ -15,6 +16,18 @@ class VariableLookup {
   // `upperName` is already upper-cased (ASCII letters only) and at most 80
   // characters long. Returns the value of the first matching record.
   virtual std::optional<double> FindUpper(QStringView upperName) const = 0;
+};
+
+// A lookup that keeps each value in a cell of its own, so that a compiled
+// formula reads its variables without looking their names up every time.
+class VariableCells : public VariableLookup {
+ public:
+  // The cell holding the value FindUpper(upperName) gives, or nullptr when
+  // FindUpper gives none. The cell follows every assignment and stays valid
+  // while NamesVersion() is unchanged.
+  virtual const double* FindUpperCell(QStringView upperName) const = 0;
+  // Changes whenever a name is added or removed.
+  virtual quint64 NamesVersion() const = 0;
 };
 
 // Value and error flag of an evaluation that produced a value. `error` means
@@ -29,6 +42,47 @@ struct Evaluation {
 // by zero, a result beyond the double range, a root or logarithm of a bad
 // argument) or an empty formula.
 std::optional<Evaluation> EvaluateExpression(QStringView formula, const VariableLookup& variables);
+
+// A formula read once and evaluated many times, with exactly the outcome of
+// EvaluateExpression. Its variables are found once per NamesVersion() and
+// read from their cells; the formula is parsed once for each pattern of
+// signs of their values. Shapes whose parse a value could change (a value
+// glued to a digit, as in 2x, or to the E of an exponent) and values that
+// are not finite go through the text instead.
+class CompiledFormula {
+ public:
+  CompiledFormula();
+  CompiledFormula(CompiledFormula&&) noexcept;
+  CompiledFormula& operator=(CompiledFormula&&) noexcept;
+  ~CompiledFormula();
+
+  // `formula` is the same text at every call.
+  std::optional<Evaluation> Evaluate(QStringView formula, const VariableCells& variables);
+
+  // Whether the last evaluation had to go through the text, for tests.
+  bool WentThroughText() const { return wentThroughText_; }
+
+  // Known to the implementation only.
+  struct Program;
+
+ private:
+
+  // Finds the variables the formula names under the current names.
+  void Resolve(QStringView formula, const VariableCells& variables, quint64 version);
+  // The program for a pattern of signs, compiled when first met; nullptr
+  // once too many patterns have been met.
+  const Program* ProgramFor(QStringView formula, const VariableCells& variables, quint64 signs);
+
+  std::optional<quint64> version_;
+  // Only the text serves: too many variables, or the formula fails before parsing.
+  bool textOnly_ = false;
+  bool wentThroughText_ = false;
+  // The cells of the variables the formula names, in the order of the text.
+  std::vector<const double*> cells_;
+  // One program for each pattern of signs met so far; the last one used.
+  std::vector<Program> programs_;
+  std::size_t last_ = 0;
+};
 
 // The textual replacement of variable names by the decimal text of their
 // values (exposed for tests): upper-cases ASCII letters, applies the leading

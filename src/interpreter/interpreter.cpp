@@ -1,6 +1,7 @@
 #include "interpreter/interpreter.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -86,6 +87,13 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   };
   using Frame = std::variant<TextFrame, RepeatFrame>;
 
+  // A formula in text that runs again and again: the outcome of one
+  // without letters, else its compiled form.
+  struct RememberedFormula {
+    std::optional<FormulaOutcome> constant;
+    CompiledFormula compiled;
+  };
+
   // The first word of a statement: where it ends and which command it is.
   struct Statement {
     int wordEnd;
@@ -117,14 +125,14 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
 
   // The formula at [from, to) of the program text.
   FormulaOutcome Evaluate(int from, int to) {
-    const quint64 key = PositionKey({from, to});
-    if (remember_)
-      if (auto it = constants_.find(key); it != constants_.end()) return it->second;
     const QStringView formula = View(from, to);
-    const FormulaOutcome outcome = FormulaOutcome::Of(EvaluateExpression(formula, variables_));
-    if (remember_ && std::none_of(formula.begin(), formula.end(), [](QChar c) { return c.isLetter(); }))
-      constants_.emplace(key, outcome);
-    return outcome;
+    if (!remember_) return FormulaOutcome::Of(EvaluateExpression(formula, variables_));
+    auto [it, added] = formulas_.try_emplace(PositionKey({from, to}));
+    RememberedFormula& remembered = it->second;
+    if (added && std::none_of(formula.begin(), formula.end(), [](QChar c) { return c.isLetter(); }))
+      remembered.constant = FormulaOutcome::Of(EvaluateExpression(formula, variables_));
+    if (remembered.constant) return *remembered.constant;
+    return FormulaOutcome::Of(remembered.compiled.Evaluate(formula, variables_));
   }
 
   static bool Holds(QStringView op, qint32 left, qint32 right) {
@@ -283,14 +291,15 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   //   it bounds the word); for an assignment also the name before the "="
   //   and a handle to that variable, which the store invalidates with every
   //   declaration and clearing, so the variable is looked up again then;
-  // - constants_: the outcome of a formula without letters, which names no
-  //   variable and no function and so depends on its characters alone.
+  // - formulas_: for a formula without letters, which names no variable and
+  //   no function and so depends on its characters alone, its outcome; for
+  //   any other its compiled form.
   // Text that runs once is read afresh (into scratch_): remembering it would
   // only cost memory.
   bool remember_ = false;
   std::unordered_map<quint64, Statement> statements_;
   Statement scratch_;
-  std::unordered_map<quint64, FormulaOutcome> constants_;
+  std::unordered_map<quint64, RememberedFormula> formulas_;
 };
 
 Interpreter::Interpreter(Turtle& turtle, EngineHost& host) : turtle_(turtle), host_(host) {}

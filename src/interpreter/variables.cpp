@@ -76,10 +76,16 @@ std::vector<const Variable*> VariableStore::InOrder() const {
 }
 
 std::optional<double> VariableStore::FindUpper(QStringView upperName) const {
-  if (upperName.size() > kLongestLookup || cellsOfLength_[std::size_t(upperName.size())] == 0) return std::nullopt;
+  const double* cell = FindUpperCell(upperName);
+  if (!cell) return std::nullopt;
+  return *cell;
+}
+
+const double* VariableStore::FindUpperCell(QStringView upperName) const {
+  if (upperName.size() > kLongestLookup || cellsOfLength_[std::size_t(upperName.size())] == 0) return nullptr;
   auto it = cells_.find(upperName);
-  if (it == cells_.end() || it->second.members.empty()) return std::nullopt;
-  return it->second.value;
+  if (it == cells_.end() || it->second.members.empty()) return nullptr;
+  return &it->second.value;
 }
 
 }  // namespace telvaro

@@ -28,8 +28,9 @@ class Variable {
 
 // The ordered list of the variables of a run. Declarations append; an
 // assignment moves the variable to the end. Lookups are hashed, and a
-// statement may keep a handle to its variable, so that loops stay fast.
-class VariableStore : public VariableLookup {
+// statement may keep a handle to its variable and a formula the cells of
+// its variables, so that loops stay fast.
+class VariableStore final : public VariableCells {
   static constexpr int kLongestLookup = 80;
   struct Entry;
   using EntryIt = std::list<Entry>::iterator;
@@ -57,6 +58,8 @@ class VariableStore : public VariableLookup {
   std::size_t Size() const { return records_.size(); }
 
   std::optional<double> FindUpper(QStringView upperName) const override;
+  const double* FindUpperCell(QStringView upperName) const override;
+  quint64 NamesVersion() const override { return generation_; }
 
  private:
   struct UpperCell {
