@@ -17,7 +17,7 @@ class NoDialogs : public DialogProvider {
  public:
   explicit NoDialogs(QMessageBox::StandardButton answer = QMessageBox::Cancel) : answer_(answer) {}
   QString GetOpenFileName(QWidget*, const FileDialogSettings&) override { return {}; }
-  QString GetSaveFileName(QWidget*, const FileDialogSettings&) override { return {}; }
+  QString GetSaveFileName(QWidget*, const FileDialogSettings&, QString*) override { return {}; }
   QMessageBox::StandardButton Ask(QWidget*, const QString& message, DialogKind, QMessageBox::StandardButtons,
                                   const QStringList&) override {
     std::fprintf(stderr, "notice: %s\n", qPrintable(message));

@@ -37,6 +37,9 @@ class FakeDialogs : public DialogProvider {
 
   std::deque<QString> openAnswers;
   std::deque<QString> saveAnswers;
+  // The filter each save dialog reports as chosen; its first filter when
+  // none is scripted.
+  std::deque<QString> filterAnswers;
   std::deque<QString> folderAnswers;
   std::deque<QMessageBox::StandardButton> askAnswers;
   std::function<std::unique_ptr<QPrinter>()> printer = [] { return std::unique_ptr<QPrinter>(); };
@@ -58,8 +61,14 @@ class FakeDialogs : public DialogProvider {
     openRequests.push_back(settings);
     return Next(openAnswers, "open dialog");
   }
-  QString GetSaveFileName(QWidget*, const FileDialogSettings& settings) override {
+  QString GetSaveFileName(QWidget*, const FileDialogSettings& settings, QString* chosenFilter) override {
     saveRequests.push_back(settings);
+    QString filter = settings.filter;
+    if (!filterAnswers.empty()) {
+      filter = filterAnswers.front();
+      filterAnswers.pop_front();
+    }
+    if (chosenFilter) *chosenFilter = filter;
     return Next(saveAnswers, "save dialog");
   }
   QMessageBox::StandardButton Ask(QWidget*, const QString& message, DialogKind kind,

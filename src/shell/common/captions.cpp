@@ -83,6 +83,7 @@ constexpr Translated kCannotReadFolder{{"\"%1\" qovluğunu oxumaq mümkün olmad
 constexpr Translated kCannotRun{{"\"%1\" proqramını işə salmaq mümkün olmadı: %2", "Не удалось запустить программу \"%1\": %2",
                                  "Cannot start the program \"%1\": %2"}};
 constexpr Translated kNoPrinter{{"Printer quraşdırılmayıb.", "Принтер не установлен.", "No printer is installed."}};
+constexpr Translated kPngPicture{{"PNG şəkli (*.png)", "Рисунок PNG (*.png)", "PNG picture (*.png)"}};
 constexpr Translated kPrintFailed{{"Çap etmək mümkün olmadı.", "Не удалось напечатать.", "Printing failed."}};
 
 }  // namespace
@@ -119,6 +120,7 @@ const Translated& CannotWriteFileError() { return kCannotWrite; }
 const Translated& CannotReadFileError() { return kCannotRead; }
 const Translated& ProgramTooLargeError() { return kProgramTooLarge; }
 const Translated& NoPrinterError() { return kNoPrinter; }
+const Translated& PngPictureFilter() { return kPngPicture; }
 const Translated& ClassFolderTitle() { return kClassFolderTitle; }
 const Translated& ModelQuestion() { return kModelQuestion; }
 const Translated& ClassProgress() { return kClassProgress; }

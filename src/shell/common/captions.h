@@ -47,6 +47,8 @@ const Translated& CannotWriteFileError();  // %1 file, %2 reason
 const Translated& CannotReadFileError();   // %1 file, %2 reason
 const Translated& ProgramTooLargeError();  // %1 file, %2 the most kilobytes the window opens
 const Translated& NoPrinterError();
+// Save as picture's file types besides JPEG, as the file dialog lists them.
+const Translated& PngPictureFilter();
 
 // Check a class: the folder dialog's title, whether to compare with a model,
 // the progress (%1 done, %2 of all) and its button, the error of a folder

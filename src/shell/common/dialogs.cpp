@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace telvaro {
@@ -64,9 +65,21 @@ QMessageBox::StandardButton FirstOf(QMessageBox::StandardButtons buttons,
   return QMessageBox::NoButton;
 }
 
+// "png" of "PNG picture (*.png)"; empty for a filter of several patterns
+// or none.
+QString SuffixOfFilter(const QString& filter) {
+  static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.(\\w+)\\)$"));
+  return pattern.match(filter).captured(1);
+}
+
 QFileDialog& Configure(QFileDialog& dialog, const FileDialogSettings& settings) {
-  dialog.setNameFilter(settings.filter);
+  dialog.setNameFilters(QStringList{settings.filter} + settings.moreFilters);
   dialog.setDefaultSuffix(settings.defaultSuffix);
+  if (!settings.moreFilters.isEmpty()) {
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+      if (const QString suffix = SuffixOfFilter(filter); !suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    });
+  }
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setSizeGripEnabled(true);
   if (!settings.initialName.isEmpty()) dialog.selectFile(settings.initialName);
@@ -124,11 +137,14 @@ QString WidgetDialogProvider::GetOpenFileName(QWidget* parent, const FileDialogS
   return Chosen(parent, Configure(dialog, settings));
 }
 
-QString WidgetDialogProvider::GetSaveFileName(QWidget* parent, const FileDialogSettings& settings) {
+QString WidgetDialogProvider::GetSaveFileName(QWidget* parent, const FileDialogSettings& settings,
+                                              QString* chosenFilter) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  return Chosen(parent, Configure(dialog, settings));
+  const QString path = Chosen(parent, Configure(dialog, settings));
+  if (chosenFilter) *chosenFilter = dialog.selectedNameFilter();
+  return path;
 }
 
 QMessageBox::StandardButton WidgetDialogProvider::Ask(QWidget* parent, const QString& message, DialogKind kind,

@@ -14,12 +14,15 @@ namespace telvaro {
 
 enum class DialogKind { Warning, Error, Information, Confirmation, Custom };
 
-// A file dialog's settings: one filter, the extension added to a name typed
-// without one, and the name offered when it opens.
+// A file dialog's settings: the filter chosen when it opens, the extension
+// added to a name typed without one, the name offered when it opens, and
+// further filters to choose from. Choosing a filter makes its extension the
+// one added.
 struct FileDialogSettings {
   QString filter;         // "Telvaro file (*.tlv)"
   QString defaultSuffix;  // "tlv"
   QString initialName;    // empty for none
+  QStringList moreFilters;
 };
 
 // The modal message box of the windows: `buttons` in the framework's order,
@@ -46,8 +49,10 @@ class DialogProvider {
   virtual ~DialogProvider() = default;
   // The chosen path, or an empty string when the user cancels.
   virtual QString GetOpenFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
-  // Asks before replacing an existing file; empty when cancelled.
-  virtual QString GetSaveFileName(QWidget* parent, const FileDialogSettings& settings) = 0;
+  // Asks before replacing an existing file; empty when cancelled. The filter
+  // in force when the user accepted goes to `chosenFilter` when given.
+  virtual QString GetSaveFileName(QWidget* parent, const FileDialogSettings& settings,
+                                  QString* chosenFilter = nullptr) = 0;
   // The button that answered, or QMessageBox::NoButton when Escape or the
   // close box put the question away unanswered.
   virtual QMessageBox::StandardButton Ask(QWidget* parent, const QString& message, DialogKind kind,
@@ -65,7 +70,8 @@ class DialogProvider {
 class WidgetDialogProvider : public DialogProvider {
  public:
   QString GetOpenFileName(QWidget* parent, const FileDialogSettings& settings) override;
-  QString GetSaveFileName(QWidget* parent, const FileDialogSettings& settings) override;
+  QString GetSaveFileName(QWidget* parent, const FileDialogSettings& settings,
+                          QString* chosenFilter = nullptr) override;
   QMessageBox::StandardButton Ask(QWidget* parent, const QString& message, DialogKind kind,
                                   QMessageBox::StandardButtons buttons, const QStringList& captions) override;
   void Error(QWidget* parent, const QString& message) override;

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +22,7 @@
 
 #include <cmath>
 
+#include "files/checked_file.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/keywords.h"
 #include "interpreter/program_file.h"
@@ -51,6 +54,18 @@ namespace telvaro {
 namespace {
 
 const QString kPictureFilter = QStringLiteral("Jpg file (*.jpg)");
+
+// PNG keeps every pixel of the drawing, where JPEG blurs thin lines.
+bool SavePng(const QImage& image, const QString& path, QString* error) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) {
+    *error = QStringLiteral("PNG encoding failed");
+    return false;
+  }
+  return WriteFileChecked(path, png, error);
+}
 
 // The main window's client area below the menu bar, as designed.
 constexpr QSize kDesignClientSize{794, 592};
@@ -483,11 +498,17 @@ void MainWindow::showCanvasCoordinates(QPoint point) {
 // ---------------------------------------------------- picture and printing
 
 void MainWindow::savePicture() {
-  const QString path =
-      dialogs_.GetSaveFileName(this, {kPictureFilter, QStringLiteral("jpg"), QStringLiteral("Telvaro1")});
+  const QString pngFilter = PngPictureFilter().In(language_);
+  QString filter;
+  const QString path = dialogs_.GetSaveFileName(
+      this, {kPictureFilter, QStringLiteral("jpg"), QStringLiteral("Telvaro1"), {pngFilter}}, &filter);
   if (path.isEmpty()) return;
+  // A name's own extension wins over the filter, which decides for a name
+  // without one the dialog knows.
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const bool png = suffix == u"png" || (suffix != u"jpg" && suffix != u"jpeg" && filter == pngFilter);
   QString error;
-  if (!SaveJpeg(turtle_->VisiblePart(), path, &error))
+  if (!(png ? SavePng(turtle_->VisiblePart(), path, &error) : SaveJpeg(turtle_->VisiblePart(), path, &error)))
     dialogs_.Error(this, CannotWriteFileError().In(language_).arg(path, error));
 }
 

@@ -51,6 +51,49 @@ TEST_F(PictureTest, SaveAsPictureWritesTheVisiblePartOfTheCanvas) {
   EXPECT_GT(qGray(picture.pixel(80, 60)), 200);  // white canvas
 }
 
+// PNG is lossless: the file holds exactly the pixels of the part of the
+// canvas that the JPEG holds.
+TEST_F(PictureTest, SaveAsPngKeepsEveryPixelOfTheVisiblePart) {
+  form->useLanguage(Language::Russian);
+  Run(QStringLiteral("go 30,30 pendown pencolor 4 go 130,31 penwidth 3 go 1500,300"));
+  const QString path = Path(QStringLiteral("Telvaro1.png"));
+  dialogs.saveAnswers = {path};
+  dialogs.filterAnswers = {QStringLiteral("Рисунок PNG (*.png)")};
+  Trigger("savePictureAction");
+  ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+  EXPECT_EQ(dialogs.saveRequests[0].moreFilters.value(0), QStringLiteral("Рисунок PNG (*.png)"));
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  ASSERT_TRUE(Bytes(path).startsWith("\x89PNG"));
+  const QImage saved(path, "PNG");
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), form->turtle().VisiblePart());
+}
+
+// The name's extension decides the type; the filter decides for a name
+// without a known one.
+TEST_F(PictureTest, ThePictureTypeFollowsTheExtensionThenTheFilter) {
+  Run(QStringLiteral("pendown forward 100"));
+  const QString jpeg = QStringLiteral("Jpg file (*.jpg)");
+  const QString png = QStringLiteral("PNG picture (*.png)");
+  form->useLanguage(Language::English);
+  const struct {
+    const char* name;
+    QString filter;
+    QByteArray magic;
+  } cases[] = {
+      {"a.png", jpeg, "\x89PNG"},    {"b.PNG", jpeg, "\x89PNG"},     {"c.jpg", png, "\xFF\xD8\xFF"},
+      {"d.jpeg", png, "\xFF\xD8\xFF"}, {"e.picture", png, "\x89PNG"}, {"f.picture", jpeg, "\xFF\xD8\xFF"},
+      {"g", png, "\x89PNG"},
+  };
+  for (const auto& c : cases) {
+    const QString path = Path(QLatin1StringView(c.name));
+    dialogs.saveAnswers = {path};
+    dialogs.filterAnswers = {c.filter};
+    Trigger("savePictureAction");
+    EXPECT_TRUE(Bytes(path).startsWith(c.magic)) << c.name;
+  }
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
 TEST_F(PictureTest, CancellingThePictureDialogWritesNothing) {
   Run(QStringLiteral("pendown forward 100"));
   // A picture written anyway would land in the working folder under the
