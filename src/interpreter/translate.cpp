@@ -29,6 +29,12 @@ class CommandWordScan : public TextReaders<CommandWordScan> {
     return std::move(found_);
   }
 
+  // What each statement found read, ascending; valid after Scan.
+  std::vector<TextRange> Reads() {
+    std::sort(reads_.begin(), reads_.end(), [](TextRange a, TextRange b) { return a.begin < b.begin; });
+    return std::move(reads_);
+  }
+
  private:
   friend class TextReaders<CommandWordScan>;
 
@@ -44,8 +50,11 @@ class CommandWordScan : public TextReaders<CommandWordScan> {
       const int wordEnd = FirstBlank(text);
       const Command command = FindCommand(View(text.pos, wordEnd));
       Rest rest = text;
+      StartStatement(wordEnd);
       const StatementParts parts = ReadStatement(command, text, wordEnd, rest);
       if (parts.form == StatementParts::Form::kCommand) found_.emplace_back(TextRange{text.pos, wordEnd}, command);
+      // A word that is no command is read alone, as the run reads it.
+      reads_.push_back({text.pos, parts.form == StatementParts::Form::kMistake ? wordEnd : ReadEnd()});
       if (parts.elseWord) found_.emplace_back(*parts.elseWord, Command::kElse);
       for (const std::pair<int, int>& block : {parts.block, parts.elseBlock})
         if (block.first < block.second) blocks.push_back(block);
@@ -54,6 +63,7 @@ class CommandWordScan : public TextReaders<CommandWordScan> {
   }
 
   std::vector<std::pair<TextRange, Command>> found_;
+  std::vector<TextRange> reads_;
 };
 
 // Capitals as `language` writes them: Azerbaijani capitalises i as İ.
@@ -77,6 +87,12 @@ std::vector<CommandWord> FindCommandWords(const ProgramText& program) {
     words.push_back({source[0].line, source[0].columnBegin, range.end - range.begin, command});
   }
   return words;
+}
+
+std::vector<TextRange> FindStatementReads(const ProgramText& program) {
+  CommandWordScan scan(program.Text());
+  scan.Scan();
+  return scan.Reads();
 }
 
 std::vector<CommandWord> FindCommandWords(const QStringList& codeLines) {

@@ -36,6 +36,13 @@ std::vector<CommandWord> FindCommandWords(const QStringList& codeLines);
 // The same in a program text already built.
 std::vector<CommandWord> FindCommandWords(const ProgramText& program);
 
+// Every statement of a program text, ascending, as far as a run reads it
+// (StatementSpan::read: from its first word through its last argument, for
+// repeat and if through the count or the condition, a word that is no
+// command alone). Statements are found as FindCommandWords finds them, in
+// every block once; assignments count too.
+std::vector<TextRange> FindStatementReads(const ProgramText& program);
+
 // A command word of a whole program text: where it stands in the text.
 struct PlacedCommandWord {
   qsizetype position = 0;

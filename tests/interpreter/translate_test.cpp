@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "interpreter/interpreter.h"
 #include "interpreter/translate.h"
 #include "support/test_host.h"
 
@@ -20,6 +21,47 @@ struct TranslationRow {
   const char* program;
   std::array<const char*, kLanguageCount> translated;
 };
+
+// The scan finds each statement as far as the run reads it: every statement
+// a run executes is among the scan's, with the same extent, and statements
+// in blocks no run reaches are found too.
+TEST(FindStatementReads, AgreeWithTheStatementsARunReads) {
+  const struct {
+    const char* program;
+    std::vector<const char*> unreached;  // statements no run of it executes
+  } rows[] = {
+      {"pendown repeat 4 [forward 100 right 90] pencolor 4 forward 50", {}},
+      {"variable x\nx = 3 * 4\nrepeat x [ forward x/2\n  right 30 ]", {}},
+      {"if ( 1 < 2 )\n[forward 1] else [backward 1 left 5]", {"backward 1", "left 5"}},
+      {"write \"a [b] if\" go 10 , 20 repeat 0 [clean home]", {"clean", "home"}},
+      {"forward\n\n  10 penwidth 3+ 4  forward 1/0 right 90", {"right 90"}},
+      // A word that is no command ends its text for the scan as for a run.
+      {"abc forward 10", {}},
+      {"repeat 2 [repeat 3 [forward 1] right 120] textsize 12", {}},
+  };
+  for (const auto& row : rows) {
+    testing::Engine engine;
+    const QStringList lines = QString::fromUtf8(row.program).split(u'\n');
+    engine.interpreter.Start(lines);
+    std::vector<TextRange> run;
+    while (engine.interpreter.Step()) run.push_back(engine.interpreter.LastStatement()->read);
+    const ProgramText& program = engine.interpreter.Program();
+    const std::vector<TextRange> found = FindStatementReads(program);
+    ASSERT_TRUE(std::is_sorted(found.begin(), found.end(),
+                               [](TextRange a, TextRange b) { return a.begin <= b.begin; }))
+        << row.program;
+    for (const TextRange read : run)
+      EXPECT_NE(std::find(found.begin(), found.end(), read), found.end())
+          << row.program << ": " << program.Text().mid(read.begin, read.end - read.begin).toStdString();
+    QStringList others;
+    for (const TextRange read : found)
+      if (std::find(run.begin(), run.end(), read) == run.end())
+        others.append(program.Text().mid(read.begin, read.end - read.begin));
+    QStringList unreached;
+    for (const char* statement : row.unreached) unreached.append(QString::fromUtf8(statement));
+    EXPECT_EQ(others, unreached) << row.program;
+  }
+}
 
 TEST(TranslateProgram, RewritesCommandWordsAndNothingElse) {
   const TranslationRow rows[] = {
