@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/drawing_panel/history_bar.h"
 #include "turtle/turtle.h"
 
 namespace telvaro {
@@ -41,9 +42,20 @@ void PaintMarker(QPainter& painter, const QPolygonF& marker) {
   painter.restore();
 }
 
+// The glow: a translucent band in a strong magenta, this much wider than the
+// line on each side, so that the line shows through it in its own colour
+// and the band is seen on white, on black and on every pen colour.
+constexpr int kGlowHalo = 3;
+const QColor kGlowColour(0xFF, 0x00, 0xC8, 0x96);
+// Pens wider than this glow this wide, as the turtle draws them.
+constexpr int kWidestGlow = 3 * kCanvasSize;
+// A press and a release this far apart, in pixels, still make a click.
+constexpr int kClickSlack = 3;
+
 }  // namespace
 
-DrawingPanel::DrawingPanel(Turtle& turtle, QWidget* parent) : QFrame(parent), turtle_(turtle) {
+DrawingPanel::DrawingPanel(Turtle& turtle, QWidget* parent)
+    : QFrame(parent), turtle_(turtle), history_(new HistoryBar(this)) {
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(1);
   setMouseTracking(true);
@@ -53,8 +65,9 @@ DrawingPanel::DrawingPanel(Turtle& turtle, QWidget* parent) : QFrame(parent), tu
 }
 
 QRect DrawingPanel::TurtleRect() const {
-  if (!turtle_.Visible()) return {};
-  return QRect(turtle_.PictureTopLeftOnCanvas() + kCanvasOrigin, kPictureSizeInPanel);
+  const Turtle& shown = Shown();
+  if (!shown.Visible()) return {};
+  return QRect(shown.PictureTopLeftOnCanvas() + kCanvasOrigin, kPictureSizeInPanel);
 }
 
 void DrawingPanel::RememberTurtle() {
@@ -86,10 +99,72 @@ void DrawingPanel::ShowAll() {
   update();
 }
 
+void DrawingPanel::ShowMoment(Turtle& then) {
+  moment_ = &then;
+  shownMarker_ = TurtleMarker();
+  update();
+}
+
+void DrawingPanel::ShowPresent() {
+  if (!moment_) return;
+  moment_ = nullptr;
+  ShowAll();
+}
+
+void DrawingPanel::SetGlow(std::vector<GlowLine> lines, std::vector<QRect> areas) {
+  if (!Glowing() && lines.empty() && areas.empty()) return;
+  update(GlowRect());
+  glowLines_ = std::move(lines);
+  glowAreas_ = std::move(areas);
+  glowBounds_ = QRect();
+  for (const GlowLine& line : glowLines_) {
+    const int reach = std::min(line.width, kWidestGlow) / 2 + kGlowHalo + 1;
+    glowBounds_ |= QRect(line.from, line.to).normalized().adjusted(-reach, -reach, reach, reach);
+  }
+  for (const QRect& area : glowAreas_)
+    glowBounds_ |= area.adjusted(-kGlowHalo - 1, -kGlowHalo - 1, kGlowHalo + 1, kGlowHalo + 1);
+  glowBounds_ &= QRect(0, 0, kCanvasSize, kCanvasSize);
+  // The band is drawn opaque once and laid over the canvas translucent:
+  // where glowing lines cross it is no darker than along them, and a
+  // statement of a long repeat costs one picture per repaint, not its lines.
+  glowImage_ = QImage();
+  if (!glowBounds_.isEmpty()) {
+    glowImage_ = QImage(glowBounds_.size(), QImage::Format_ARGB32_Premultiplied);
+    glowImage_.fill(Qt::transparent);
+    QPainter band(&glowImage_);
+    band.translate(-glowBounds_.topLeft());
+    const QColor opaque(kGlowColour.rgb());
+    for (const GlowLine& line : glowLines_) {
+      band.setPen(QPen(opaque, std::min(line.width, kWidestGlow) + 2 * kGlowHalo, Qt::SolidLine, Qt::RoundCap,
+                       Qt::RoundJoin));
+      // A line of one point glows as a dot.
+      if (line.from == line.to)
+        band.drawPoint(line.from);
+      else
+        band.drawLine(line.from, line.to);
+    }
+    for (const QRect& area : glowAreas_)
+      band.fillRect(area.adjusted(-kGlowHalo, -kGlowHalo, kGlowHalo, kGlowHalo), opaque);
+  }
+  update(GlowRect());
+}
+
+QRect DrawingPanel::GlowRect() const { return glowBounds_.translated(kCanvasOrigin) & rect(); }
+
+void DrawingPanel::PaintGlow(QPainter& painter, const QRect& area) const {
+  const QRect part = GlowRect() & area;
+  if (glowImage_.isNull() || part.isEmpty()) return;
+  painter.save();
+  painter.setOpacity(kGlowColour.alphaF());
+  painter.drawImage(part, glowImage_, part.translated(-kCanvasOrigin - glowBounds_.topLeft()));
+  painter.restore();
+}
+
 QPolygonF DrawingPanel::TurtleMarker() const {
-  if (!turtle_.Visible()) return {};
+  const Turtle& shown = Shown();
+  if (!shown.Visible()) return {};
   const QRectF visible = contentsRect();
-  const QPointF turtle = QPointF(turtle_.TurtlePoint()) + QPointF(kCanvasOrigin);
+  const QPointF turtle = QPointF(shown.TurtlePoint()) + QPointF(kCanvasOrigin);
   const bool inside = turtle.x() >= visible.left() && turtle.x() < visible.right() && turtle.y() >= visible.top() &&
                       turtle.y() < visible.bottom();
   if (inside || visible.width() < 2 * kMarkerInset || visible.height() < 2 * kMarkerInset) return {};
@@ -107,24 +182,63 @@ void DrawingPanel::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRect area = event->rect();
   painter.fillRect(area, palette().color(QPalette::Window));
-  const QRect canvasOnPanel(kCanvasOrigin, turtle_.Canvas().size());
+  Turtle& shown = Shown();
+  const QImage& canvas = shown.Canvas();
+  const QRect canvasOnPanel(kCanvasOrigin, canvas.size());
   const QRect part = area & canvasOnPanel;
-  if (!part.isEmpty()) painter.drawImage(part, turtle_.Canvas(), part.translated(-kCanvasOrigin));
+  if (!part.isEmpty()) painter.drawImage(part, canvas, part.translated(-kCanvasOrigin));
+  PaintGlow(painter, area);
   const QRect turtleRect = TurtleRect();
-  if (turtleRect.intersects(area)) painter.drawImage(turtleRect.topLeft(), turtle_.TurtlePicture());
+  if (turtleRect.intersects(area))
+    painter.drawImage(turtleRect.topLeft(), shown.TurtlePicture());
   const QPolygonF marker = TurtleMarker();
   if (MarkerRect(marker).intersects(area)) PaintMarker(painter, marker);
   drawFrame(&painter);
 }
 
+std::optional<QPoint> DrawingPanel::CanvasPointAt(QPointF position) const {
+  const QPoint point = position.toPoint() - kCanvasOrigin;
+  if (!QRect(0, 0, kCanvasSize, kCanvasSize).contains(point)) return std::nullopt;
+  return point;
+}
+
 void DrawingPanel::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint() - kCanvasOrigin;
-  if (QRect(QPoint(0, 0), turtle_.Canvas().size()).contains(point)) emit MouseOverCanvas(point);
+  if (const std::optional<QPoint> point = CanvasPointAt(event->position())) emit MouseOverCanvas(*point);
   QFrame::mouseMoveEvent(event);
+}
+
+void DrawingPanel::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pressedAt_ = CanvasPointAt(event->position());
+  QFrame::mousePressEvent(event);
+}
+
+void DrawingPanel::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && pressedAt_) {
+    const QPoint pressed = *pressedAt_;
+    pressedAt_.reset();
+    const std::optional<QPoint> released = CanvasPointAt(event->position());
+    if (released && (*released - pressed).manhattanLength() <= kClickSlack) emit CanvasClicked(pressed);
+  }
+  QFrame::mouseReleaseEvent(event);
+}
+
+void DrawingPanel::ShowHistory(quint64 statements, quint64 complete) {
+  history_->Begin(statements, complete);
+  PlaceHistory();
+}
+
+void DrawingPanel::HideHistory() { history_->End(); }
+
+void DrawingPanel::PlaceHistory() {
+  const QRect inside = contentsRect();
+  const int height =
+      history_->hasHeightForWidth() ? history_->heightForWidth(inside.width()) : history_->sizeHint().height();
+  history_->setGeometry(inside.left(), inside.bottom() + 1 - height, inside.width(), height);
 }
 
 void DrawingPanel::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
+  PlaceHistory();
   // A resize repaints the whole panel, the marker's new place with it.
   shownMarker_ = TurtleMarker();
   emit Resized(event->size());
@@ -135,9 +249,17 @@ bool DrawingPanel::event(QEvent* event) {
   const auto* help = static_cast<QHelpEvent*>(event);
   const QRect markerRect = MarkerRect(shownMarker_);
   if (markerRect.contains(help->pos())) {
-    const QPoint point = turtle_.TurtlePoint();
+    const QPoint point = Shown().TurtlePoint();
     QToolTip::showText(help->globalPos(), QStringLiteral("X: %1, Y: %2").arg(point.x()).arg(point.y()), this,
                        markerRect);
+    return true;
+  }
+  const std::optional<QPoint> point = CanvasPointAt(help->pos());
+  const QString tip = point && canvasTip_ ? canvasTip_(*point) : QString();
+  if (!tip.isEmpty()) {
+    // The tip goes once the pointer leaves the few pixels it was asked for.
+    QToolTip::showText(help->globalPos(), tip, this,
+                       QRect(help->pos(), QSize()).adjusted(-kClickSlack, -kClickSlack, kClickSlack, kClickSlack));
   } else {
     QToolTip::hideText();
     event->ignore();
