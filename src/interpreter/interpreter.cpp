@@ -24,7 +24,7 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
         host_(host),
         variables_(variables),
         state_(state) {
-    frames_.push_back(TextFrame{.pos = 0, .end = int(text_.size()), .repeated = false});
+    frames_.push_back(TextFrame{.pos = 0, .end = int(text_.size()), .repeated = false, .slot = kNoSlot});
   }
 
   bool Step() {
@@ -37,7 +37,8 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
           continue;
         }
         --repeat->passesLeft;
-        frames_.push_back(TextFrame{.pos = repeat->blockPos, .end = repeat->blockEnd, .repeated = true});
+        frames_.push_back(
+            TextFrame{.pos = repeat->blockPos, .end = repeat->blockEnd, .repeated = true, .slot = repeat->blockSlot});
         continue;
       }
       if (state_.halted || state_.failed) {
@@ -47,10 +48,26 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
       const std::size_t top = frames_.size() - 1;
       const TextFrame& current = TextAt(top);
       Rest rest{current.pos, current.end};
-      Trim(rest);
-      if (rest.pos >= rest.end) {
-        frames_.pop_back();  // the text is used up
-        continue;
+      remember_ = current.repeated;
+      int decoded = kUnknown;
+      if (current.slot != kNoSlot) {
+        decoded = slots_[std::size_t(current.slot)];
+        if (decoded == kUnknown) {
+          Trim(rest);
+          decoded = rest.pos < rest.end ? Decode(rest) : kEnd;
+          slots_[std::size_t(current.slot)] = decoded;
+        }
+        if (decoded == kEnd) {
+          frames_.pop_back();  // the text is used up
+          continue;
+        }
+      }
+      if (decoded < 0) {
+        Trim(rest);
+        if (rest.pos >= rest.end) {
+          frames_.pop_back();  // the text is used up
+          continue;
+        }
       }
       if (state_.statementLimit != 0 && state_.statements >= state_.statementLimit) {
         state_.lastStatement.reset();
@@ -59,8 +76,10 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
         return false;
       }
       ++state_.statements;
-      remember_ = current.repeated;
-      ExecuteStatement(top, rest);
+      if (decoded >= 0)
+        Replay(top, std::size_t(decoded));
+      else
+        ExecuteStatement(top, rest);
       state_.lastStatement->read.end = ReadEnd();
       return true;
     }
@@ -68,6 +87,12 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
 
  private:
   friend class TextReaders<Machine>;
+
+  // Slots and what they hold besides the index of a decoded statement.
+  static constexpr int kNoSlot = -1;   // a frame whose statements are read afresh
+  static constexpr int kUnknown = -1;  // not decoded yet
+  static constexpr int kEnd = -2;      // nothing but blanks left
+  static constexpr int kReadAfresh = -3;  // a statement the readers read each time
 
   // Text executed statement by statement: the whole program, one pass of a
   // repeat block, or the chosen block of an if.
@@ -77,6 +102,8 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     // Runs again and again inside a repeat: worth remembering what its
     // statements and formulas are.
     bool repeated;
+    // In repeated text, the slot that holds the statement decoded at pos.
+    int slot;
   };
   // A repeat statement under way: its block and the passes still to run.
   // Each pass pushes the block as a TextFrame above it.
@@ -84,6 +111,7 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     int blockPos;
     int blockEnd;
     qint64 passesLeft;
+    int blockSlot;
   };
   using Frame = std::variant<TextFrame, RepeatFrame>;
 
@@ -94,20 +122,69 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     CompiledFormula compiled;
   };
 
-  // The first word of a statement: where it ends and which command it is.
-  struct Statement {
-    int wordEnd;
-    Command command;
-    // Assignments: the name, and the variable it named when last run.
+  // An assignment's name, and the variable it named when last run.
+  struct Assignment {
     QString name;
     VariableStore::Handle variable;
   };
 
-  TextFrame& TextAt(std::size_t frame) { return std::get<TextFrame>(frames_[frame]); }
+  // One step of reading a statement that depends on more than the text: a
+  // formula evaluated, or a report the readers made.
+  struct Event {
+    enum class Kind : quint8 { kFormula, kReport };
+    // Where a formula's value goes.
+    enum class Into : quint8 { kFirstNumber, kSecondNumber, kConditionLeft, kConditionRight, kText };
+    Kind kind;
+    Into into;
+    Diagnostic diagnostic;
+    int from;
+    int to;
+    RememberedFormula* formula;
+  };
+  static constexpr std::size_t kMostEvents = 4;
+
+  // Where the text after a statement and its blocks find their decoded
+  // statements; kNoSlot where they are read afresh.
+  struct Links {
+    int next = kNoSlot;
+    int block = kNoSlot;
+    int elseBlock = kNoSlot;
+  };
+
+  // A statement as the readers read it. One of repeated text is decoded:
+  // read once as it reads when every formula has a value, which is all the
+  // readers ask of a formula, so it reads alike every time that holds, and
+  // running it again is evaluating its formulas and making its reports in
+  // the order the readers would (its events; a formula without letters that
+  // has a value and is not flagged is not even that, its value is written
+  // in once). A formula without a value sends the statement back to the
+  // readers (and ends the run).
+  struct Decoded {
+    int pos;
+    int wordEnd;
+    int readEnd;
+    Command command;
+    // The values of the run in progress are written into it.
+    StatementParts parts;
+    // The current text after the statement.
+    Rest after;
+    std::array<Event, kMostEvents> events;
+    quint8 eventCount = 0;
+    Links links;
+    Assignment assignment;
+  };
+
+  TextFrame& TextAt(std::size_t frame) { return *std::get_if<TextFrame>(&frames_[frame]); }
+
+  int NewSlot(int content) {
+    slots_.push_back(content);
+    return int(slots_.size() - 1);
+  }
 
   // ----- reports -----
 
   void Report(Diagnostic diagnostic) {
+    if (decoding_) return Note({Event::Kind::kReport, {}, diagnostic, 0, 0, nullptr});
     Reported(diagnostic);
     host_.AddReport({diagnostic, host_.UiLanguage(), std::nullopt});
   }
@@ -115,24 +192,52 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     Reported(diagnostic);
     host_.AddReport({diagnostic, host_.UiLanguage(), quoted});
   }
-  void Report(Diagnostic diagnostic, int from, int to) { Report(diagnostic, Copy(from, to)); }
+  void Report(Diagnostic diagnostic, int from, int to) {
+    // Only a formula without a value or flagged quotes its text, which a
+    // decoded statement evaluates itself.
+    if (decoding_) {
+      decodable_ = false;
+      return;
+    }
+    Report(diagnostic, Copy(from, to));
+  }
   void Reported(Diagnostic diagnostic) {
     if (diagnostic != Diagnostic::NotWrittenCorrectly) state_.failed = true;
     if (state_.lastStatement) state_.lastStatement->reported = true;
+  }
+  void Note(const Event& event) {
+    std::array<Event, kMostEvents>& events = decoding_->events;
+    if (decoding_->eventCount == events.size()) {
+      decodable_ = false;
+      return;
+    }
+    events[decoding_->eventCount++] = event;
   }
 
   // ----- formulas -----
 
   // The formula at [from, to) of the program text.
   FormulaOutcome Evaluate(int from, int to) {
-    const QStringView formula = View(from, to);
-    if (!remember_) return FormulaOutcome::Of(EvaluateExpression(formula, variables_));
+    if (decoding_) {
+      // A value that tells, once the statement is read, where it went.
+      Note({Event::Kind::kFormula, {}, {}, from, to, nullptr});
+      return {decoding_->eventCount, false};
+    }
+    if (!remember_) return FormulaOutcome::Of(EvaluateExpression(View(from, to), variables_));
+    return EvaluateRemembered(Remembered(from, to), from, to);
+  }
+  // The formula at [from, to) as remembered, from the first time it is met.
+  RememberedFormula& Remembered(int from, int to) {
     auto [it, added] = formulas_.try_emplace(PositionKey({from, to}));
     RememberedFormula& remembered = it->second;
+    const QStringView formula = View(from, to);
     if (added && std::none_of(formula.begin(), formula.end(), [](QChar c) { return c.isLetter(); }))
       remembered.constant = FormulaOutcome::Of(EvaluateExpression(formula, variables_));
+    return remembered;
+  }
+  FormulaOutcome EvaluateRemembered(RememberedFormula& remembered, int from, int to) {
     if (remembered.constant) return *remembered.constant;
-    return FormulaOutcome::Of(remembered.compiled.Evaluate(formula, variables_));
+    return FormulaOutcome::Of(remembered.compiled.Evaluate(View(from, to), variables_));
   }
 
   static bool Holds(QStringView op, qint32 left, qint32 right) {
@@ -146,35 +251,153 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
 
   // ----- statements -----
 
-  // The statement at the front of the current text [whole.pos, whole.end),
-  // read afresh or taken from statements_.
-  Statement& StatementAt(const Rest& whole) {
-    const quint64 key = PositionKey({whole.pos, whole.end});
-    if (remember_) {
-      auto it = statements_.find(key);
-      if (it != statements_.end()) return it->second;
+  // Reads the statement at the front of `whole` for replaying; kReadAfresh
+  // when its reading has more steps than a decoded statement keeps.
+  int Decode(const Rest& whole) {
+    Decoded statement;
+    statement.pos = whole.pos;
+    statement.wordEnd = FirstBlank(whole);
+    statement.command = FindCommand(View(whole.pos, statement.wordEnd));
+    StartStatement(statement.wordEnd);
+    decoding_ = &statement;
+    decodable_ = true;
+    statement.after = whole;
+    statement.parts = ReadStatement(statement.command, whole, statement.wordEnd, statement.after);
+    decoding_ = nullptr;
+    statement.readEnd = ReadEnd();
+    StatementParts& parts = statement.parts;
+    // Where each value went, from the markers, before any value is written.
+    for (quint8 i = 0; i < statement.eventCount; ++i) {
+      Event& event = statement.events[i];
+      if (event.kind != Event::Kind::kFormula) continue;
+      const qint32 marker = i + 1;
+      if (parts.numbers[0] == marker)
+        event.into = Event::Into::kFirstNumber;
+      else if (parts.numbers[1] == marker)
+        event.into = Event::Into::kSecondNumber;
+      else if (statement.command == Command::kIf && parts.left.value == marker)
+        event.into = Event::Into::kConditionLeft;
+      else if (statement.command == Command::kIf && parts.right == marker)
+        event.into = Event::Into::kConditionRight;
+      else if (statement.command == Command::kWrite)
+        event.into = Event::Into::kText;
+      else
+        return kReadAfresh;
     }
-    const int wordEnd = FirstBlank(whole);
-    Statement statement{wordEnd, FindCommand(View(whole.pos, wordEnd)), {}, {}};
-    if (!remember_) return scratch_ = std::move(statement);
-    return statements_.emplace(key, std::move(statement)).first->second;
+    quint8 kept = 0;
+    for (quint8 i = 0; i < statement.eventCount; ++i) {
+      Event& event = statement.events[i];
+      if (event.kind == Event::Kind::kFormula) {
+        event.formula = &Remembered(event.from, event.to);
+        const std::optional<FormulaOutcome>& constant = event.formula->constant;
+        if (constant && constant->value && !constant->flagged) {
+          Write(parts, event.into, *constant);
+          continue;
+        }
+      }
+      statement.events[kept++] = event;
+    }
+    statement.eventCount = kept;
+    if (!decodable_) return kReadAfresh;
+    Rest next = statement.after;
+    Trim(next);
+    statement.links.next = NewSlot(next.pos < next.end ? kUnknown : kEnd);
+    if (statement.command == Command::kRepeat || statement.command == Command::kIf)
+      statement.links.block = NewSlot(kUnknown);
+    if (statement.command == Command::kIf) statement.links.elseBlock = NewSlot(kUnknown);
+    if (parts.form == StatementParts::Form::kAssignment)
+      statement.assignment.name = Copy(parts.name.first, parts.name.second);
+    decoded_.push_back(std::move(statement));
+    return int(decoded_.size() - 1);
   }
 
-  void Continue(std::size_t frame, const Rest& rest) {
+  // A formula's value where the readers would have put it.
+  static void Write(StatementParts& parts, Event::Into into, const FormulaOutcome& outcome) {
+    switch (into) {
+      case Event::Into::kFirstNumber: parts.numbers[0] = *outcome.value; break;
+      case Event::Into::kSecondNumber: parts.numbers[1] = *outcome.value; break;
+      case Event::Into::kConditionLeft: parts.left.value = *outcome.value; break;
+      case Event::Into::kConditionRight: parts.right = *outcome.value; break;
+      case Event::Into::kText: parts.text = QString::number(outcome.flagged ? 0 : *outcome.value); break;
+    }
+  }
+
+  // The statement is under way: it is the last statement, and the host
+  // hears of it.
+  void Announce(TextRange word, Command command) {
+    state_.lastStatement = StatementSpan{.word = word, .read = word, .command = command, .reported = false};
+    host_.StatementStarting(StatementStart{.word = word, .command = command, .program = program_});
+  }
+
+  void Replay(std::size_t frame, std::size_t index) {
+    Decoded& statement = decoded_[index];
+    Announce({statement.pos, statement.wordEnd}, statement.command);
+    if (statement.eventCount != 0 && !ReplayReading(statement)) {
+      ReadAfresh(frame, Rest{statement.pos, statement.after.end}, statement.wordEnd, statement.command);
+      return;
+    }
+    StartStatement(statement.readEnd);
+    Perform(frame, statement);
+  }
+
+  // Evaluates the formulas of a decoded statement and makes the reports of
+  // its reading in the order the readers would, the values written into
+  // its parts. The formulas come first, so that when one has no value
+  // nothing has been reported for the readers to report again: false then.
+  bool ReplayReading(Decoded& statement) {
+    std::array<FormulaOutcome, kMostEvents> outcomes;
+    for (quint8 i = 0; i < statement.eventCount; ++i) {
+      const Event& event = statement.events[i];
+      if (event.kind != Event::Kind::kFormula) continue;
+      outcomes[i] = EvaluateRemembered(*event.formula, event.from, event.to);
+      if (!outcomes[i].value) return false;
+    }
+    for (quint8 i = 0; i < statement.eventCount; ++i) {
+      const Event& event = statement.events[i];
+      if (event.kind == Event::Kind::kReport) {
+        Report(event.diagnostic);
+        continue;
+      }
+      if (outcomes[i].flagged) Report(Diagnostic::BadFormula, event.from, event.to);
+      Write(statement.parts, event.into, outcomes[i]);
+    }
+    return true;
+  }
+
+  void ExecuteStatement(std::size_t frame, const Rest& whole) {
+    const int wordEnd = FirstBlank(whole);
+    const Command command = FindCommand(View(whole.pos, wordEnd));
+    Announce({whole.pos, wordEnd}, command);
+    ReadAfresh(frame, whole, wordEnd, command);
+  }
+
+  void ReadAfresh(std::size_t frame, const Rest& whole, int wordEnd, Command command) {
+    Decoded& statement = scratch_;
+    statement.pos = whole.pos;
+    statement.wordEnd = wordEnd;
+    statement.command = command;
+    statement.after = whole;
+    StartStatement(wordEnd);
+    statement.parts = ReadStatement(command, whole, wordEnd, statement.after);
+    statement.assignment = Assignment{};
+    Perform(frame, statement);
+  }
+
+  void Continue(std::size_t frame, const Rest& rest, int slot) {
     TextFrame& text = TextAt(frame);
     text.pos = rest.pos;
     text.end = rest.end;
+    text.slot = slot;
   }
-  void PushText(int from, int to) { frames_.push_back(TextFrame{.pos = from, .end = to, .repeated = remember_}); }
+  void PushText(std::pair<int, int> block, int slot) {
+    frames_.push_back(TextFrame{.pos = block.first, .end = block.second, .repeated = remember_, .slot = slot});
+  }
 
-  void ExecuteStatement(std::size_t frame, Rest whole) {
-    Statement& statement = StatementAt(whole);
-    const TextRange word{whole.pos, statement.wordEnd};
-    state_.lastStatement = StatementSpan{.word = word, .read = word, .command = statement.command, .reported = false};
-    StartStatement(statement.wordEnd);
-    host_.StatementStarting(StatementStart{.word = word, .command = statement.command, .program = program_});
-    Rest rest = whole;
-    const StatementParts parts = ReadStatement(statement.command, whole, statement.wordEnd, rest);
+  // What the statement does, once read.
+  void Perform(std::size_t frame, Decoded& statement) {
+    const StatementParts& parts = statement.parts;
+    const Links& links = statement.links;
+    const Rest& rest = statement.after;
     using enum Command;
     switch (statement.command) {
       case kForward: turtle_.Forward(parts.numbers[0]); break;
@@ -196,10 +419,15 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
       case kWrite: turtle_.TurtleWrite(parts.text); break;
       case kRepeat: {
         const auto [from, to] = parts.block;
-        Continue(frame, rest);
+        Continue(frame, rest, links.next);
         // Passes over an empty block change nothing; they are not run.
-        if (parts.numbers[0] > 0 && from < to)
-          frames_.push_back(RepeatFrame{.blockPos = from, .blockEnd = to, .passesLeft = parts.numbers[0]});
+        if (parts.numbers[0] > 0 && from < to) {
+          // The passes are repeated text: they keep their decoded
+          // statements in the repeat's own slot when it has none.
+          const int blockSlot = links.block != kNoSlot ? links.block : NewSlot(kUnknown);
+          frames_.push_back(
+              RepeatFrame{.blockPos = from, .blockEnd = to, .passesLeft = parts.numbers[0], .blockSlot = blockSlot});
+        }
         return;
       }
       case kHideTurtle:
@@ -212,8 +440,8 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
       case kVariable: DeclareVariable(Copy(parts.name.first, parts.name.second)); break;
       case kTextSize: turtle_.SetTextSize(parts.numbers[0]); break;
       case kIf:
-        Continue(frame, rest);
-        If(parts);
+        Continue(frame, rest, links.next);
+        If(parts, links);
         return;
       case kMusic: PlayMelodyCommand(Copy(parts.name.first, parts.name.second), parts.numbers[0]); break;
       case kMusicStop: host_.Music().Stop(); break;
@@ -222,23 +450,23 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
       case kNotACommand:
         if (parts.form == StatementParts::Form::kMistake) {
           frames_.pop_back();
-          Report(Diagnostic::NotWrittenCorrectly, whole.pos, statement.wordEnd);
+          Report(Diagnostic::NotWrittenCorrectly, statement.pos, statement.wordEnd);
           return;
         }
-        if (statement.name.isNull()) statement.name = Copy(parts.name.first, parts.name.second);
-        AssignVariable(statement, parts.numbers[0]);
+        if (statement.assignment.name.isNull()) statement.assignment.name = Copy(parts.name.first, parts.name.second);
+        AssignVariable(statement.assignment, parts.numbers[0]);
         break;
     }
-    Continue(frame, rest);
+    Continue(frame, rest, links.next);
   }
 
-  void AssignVariable(Statement& statement, qint32 value) {
-    if (!variables_.Valid(statement.variable)) statement.variable = variables_.Find(statement.name);
-    if (!variables_.Valid(statement.variable)) {
-      Report(Diagnostic::VariableNotDeclared, statement.name);
+  void AssignVariable(Assignment& assignment, qint32 value) {
+    if (!variables_.Valid(assignment.variable)) assignment.variable = variables_.Find(assignment.name);
+    if (!variables_.Valid(assignment.variable)) {
+      Report(Diagnostic::VariableNotDeclared, assignment.name);
       return;
     }
-    variables_.Assign(statement.variable, value);
+    variables_.Assign(assignment.variable, value);
   }
 
   void DeclareVariable(const QString& name) {
@@ -255,10 +483,12 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   }
 
   // The block the condition chooses; none when it cannot be decided.
-  void If(const StatementParts& parts) {
+  void If(const StatementParts& parts, const Links& links) {
     if (parts.left.op.isEmpty()) return;
-    const auto block = Holds(parts.left.op, parts.left.value, parts.right) ? parts.block : parts.elseBlock;
-    PushText(block.first, block.second);
+    if (Holds(parts.left.op, parts.left.value, parts.right))
+      PushText(parts.block, links.block);
+    else
+      PushText(parts.elseBlock, links.elseBlock);
   }
 
   void PlayMelodyCommand(const QString& name, qint32 tempo) {
@@ -283,22 +513,29 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   std::vector<Frame> frames_;
 
   // The program text does not change during a run, so a range of it reads
-  // the same every time, except for the variables a formula names. In text
-  // that runs again and again (remember_, set from the frame being run) two
-  // things are therefore kept, each keyed by PositionKey of its range:
-  // - statements_: for the trimmed current text, where its first word ends
-  //   and which command it is (the end of the text is part of the key, as
-  //   it bounds the word); for an assignment also the name before the "="
-  //   and a handle to that variable, which the store invalidates with every
-  //   declaration and clearing, so the variable is looked up again then;
-  // - formulas_: for a formula without letters, which names no variable and
-  //   no function and so depends on its characters alone, its outcome; for
-  //   any other its compiled form.
-  // Text that runs once is read afresh (into scratch_): remembering it would
+  // the same every time, except for the variables a formula names. Text
+  // that runs again and again (repeated frames) is therefore read once:
+  // - decoded_: its statements, each decoded once; slots_ hold the index
+  //   of the decoded statement that stands at a place of such text (the
+  //   front of a block, the text after a statement), so that running it
+  //   again follows them without looking anything up. An assignment also
+  //   keeps a handle to its variable, which the store invalidates with
+  //   every declaration and clearing, so the variable is looked up again
+  //   then;
+  // - formulas_ (remember_, set from the frame being run), keyed by
+  //   PositionKey of the formula's range: for a formula without letters,
+  //   which names no variable and no function and so depends on its
+  //   characters alone, its outcome; for any other its compiled form. A
+  //   decoded statement holds its formulas' entries (the map's nodes stay
+  //   where they are).
+  // Text that runs once is read afresh (scratch_): remembering it would
   // only cost memory.
   bool remember_ = false;
-  std::unordered_map<quint64, Statement> statements_;
-  Statement scratch_;
+  std::vector<Decoded> decoded_;
+  std::vector<int> slots_;
+  Decoded* decoding_ = nullptr;
+  bool decodable_ = true;
+  Decoded scratch_;
   std::unordered_map<quint64, RememberedFormula> formulas_;
 };
 

@@ -437,6 +437,121 @@ TEST(Interpreter, StatementLimitReportBelongsToNoStatement) {
   EXPECT_EQ(host.words.size(), 2u);
 }
 
+// A block that runs again and again reads alike every pass, though its
+// variables choose other paths and formulas that had values fail later.
+TEST(Interpreter, RepeatedBlocksReadAlikeEveryPass) {
+  struct Row {
+    const char* program;
+    QPoint end;
+    QStringList messages;
+    bool failed;
+    quint64 statements;
+  };
+  const Row rows[] = {
+      {"variable i i = 0 repeat 6 [i = i+1 if (i < 3) [forward 10] else [right 90 forward 2]]", {400, 280}, {}, false, 25},
+      {"variable n n = 1 repeat 3 [repeat n [forward 1] n = n+1]", {400, 294}, {}, false, 15},
+      {"variable i i = 5 repeat 3 [repeat i [forward 1 i = i-1] right 90]", {400, 295}, {}, false, 19},
+      {"variable i i = 0 repeat 3 [i = i+10 go i, i*2]", {30, 60}, {}, false, 9},
+      {"variable i i = 0 repeat 3 [i = i+1 if (i > 1) [go i*10, i] ]", {30, 3}, {}, false, 11},
+      // Formulas without variables: each value goes where its own formula stood.
+      {"repeat 2 [if (2.5 > 1) [forward 1] else [forward 10]]", {400, 298}, {}, false, 5},
+      {"repeat 2 [go 2, 5]", {2, 5}, {}, false, 3},
+      // A formula that fails in a later pass.
+      {"variable i i = 3 repeat 5 [forward 10/i i = i-1]", {400, 282}, {Quoted("10/i", kBadFormula)}, true, 10},
+      {"variable i i = 2 repeat 3 [go 10 , 20/i i = i-1]", {10, 0}, {Quoted("20/i", kBadFormula)}, true, 8},
+      {"variable i i = 2 repeat 4 [if (i > 0) [forward 1] else [forward 1/i] i = i-1]", {400, 298},
+       {Quoted("1/i", kBadFormula)}, true, 11},
+      // A report of the reading before a formula that fails: made once.
+      {"repeat 2 [if 1 = 1) [forward 1]]", kHome, {Alone("open bracket is not written"), Quoted("1 = 1", kBadFormula)},
+       true, 2},
+      // A flagged formula keeps its value.
+      {"variable i i = 1 repeat 3 [forward (i i = i+1]", {400, 299}, {Quoted("(i", kBadFormula)}, true, 4},
+      // A mistake in a block that only one pass enters ends that block alone.
+      {"variable i i = 0 repeat 4 [i = i+1 if (i = 2) [abc] forward 1]", {400, 296}, {Quoted("abc", kNotWritten)}, false,
+       16},
+      {"repeat 3 [forward 5 abc forward 7]", {400, 285},
+       {Quoted("abc", kNotWritten), Quoted("abc", kNotWritten), Quoted("abc", kNotWritten)}, false, 7},
+  };
+  for (const Row& r : rows) {
+    Engine e;
+    e.Run(QString::fromUtf8(r.program));
+    EXPECT_EQ(e.At(), r.end) << r.program;
+    EXPECT_EQ(e.host.messages, r.messages) << r.program;
+    EXPECT_EQ(e.interpreter.Failed(), r.failed) << r.program;
+    EXPECT_EQ(e.interpreter.StatementsExecuted(), r.statements) << r.program;
+  }
+}
+
+TEST(Interpreter, RepeatedWriteDrawsTheValueOfEachPass) {
+  Engine repeated;
+  repeated.Run("variable i i = 0 repeat 3 [write \"a\" write i*3 i = i+1]");
+  Engine straight;
+  straight.Run("write \"a\" write 0 write \"a\" write 3 write \"a\" write 6");
+  EXPECT_TRUE(repeated.host.messages.isEmpty());
+  EXPECT_TRUE(repeated.turtle.Canvas() == straight.turtle.Canvas());
+}
+
+TEST(Interpreter, StatementLimitStopsARepeatedBlockMidPass) {
+  SpanHost host;
+  Turtle turtle;
+  Interpreter interpreter(turtle, host);
+  interpreter.SetStatementLimit(6);
+  interpreter.Run({QStringLiteral("variable i i = 0 repeat 10 [i = i+1 forward i]")});
+  EXPECT_EQ(host.messages, QStringList{Alone("program ran too long and was stopped")});
+  EXPECT_EQ(interpreter.StatementsExecuted(), 6u);
+  EXPECT_EQ(turtle.TurtlePoint(), QPoint(400, 299));  // the second pass stopped before its forward
+  EXPECT_FALSE(interpreter.LastStatement());
+  EXPECT_TRUE(interpreter.Failed());
+}
+
+TEST(Interpreter, RepeatedStatementsTellWhatTheyReadEveryPass) {
+  const SpanRow rows[] = {
+      {"variable i\nrepeat 2 [ i = i + 1\nif ( i = 2 ) [ go i , 2 ] else [ forward\ni ] ]",
+       {{"variable", "variable i"},
+        {"repeat", "repeat 2"},
+        {"i", "i = i + 1"},
+        {"if", "if ( i = 2 )"},
+        {"forward", "forward / i"},
+        {"i", "i = i + 1"},
+        {"if", "if ( i = 2 )"},
+        {"go", "go i , 2"}},
+       {false, false, false, false, false, false, false, false}},
+      {"variable i\nrepeat 2 [ forward 1/i\ni = 1 ]",
+       {{"variable", "variable i"}, {"repeat", "repeat 2"}, {"forward", "forward 1/i"}},
+       {false, false, true}},
+      {"variable i\ni = 1\nrepeat 2 [ forward 1/i\ni = 0 ]",
+       {{"variable", "variable i"},
+        {"i", "i = 1"},
+        {"repeat", "repeat 2"},
+        {"forward", "forward 1/i"},
+        {"i", "i = 0"},
+        {"forward", "forward 1/i"}},
+       {false, false, false, false, false, true}},
+  };
+  for (const SpanRow& r : rows) {
+    SpanHost host;
+    Turtle turtle;
+    Interpreter interpreter(turtle, host);
+    const QStringList lines = QString::fromUtf8(r.program).split(u'\n');
+    interpreter.Start(lines);
+    std::vector<std::pair<QString, QString>> got;
+    std::vector<bool> reported;
+    while (interpreter.Step()) {
+      const std::optional<StatementSpan>& last = interpreter.LastStatement();
+      ASSERT_TRUE(last) << r.program;
+      EXPECT_EQ(last->word, host.words.back()) << r.program;
+      EXPECT_EQ(last->command, host.commands.back()) << r.program;
+      got.emplace_back(CodeOf(lines, interpreter.SourceRanges(last->word)),
+                       CodeOf(lines, interpreter.SourceRanges(last->read)));
+      reported.push_back(last->reported);
+    }
+    std::vector<std::pair<QString, QString>> expected;
+    for (const auto& [word, read] : r.statements) expected.emplace_back(QString::fromUtf8(word), QString::fromUtf8(read));
+    EXPECT_EQ(got, expected) << r.program;
+    EXPECT_EQ(reported, r.reported) << r.program;
+  }
+}
+
 class MusicCommand : public ::testing::Test {
  protected:
   void SetUp() override {
