@@ -1,5 +1,6 @@
 #include "interpreter/keywords.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace telvaro {
@@ -74,7 +75,7 @@ class SpellingIndex {
   }
   Command Find(QStringView folded) const {
     for (const Entry& entry : byLength_[std::size_t(folded.size())])
-      if (entry.folded.front() == folded.front() && QStringView(entry.folded) == folded) return entry.command;
+      if (std::equal(folded.begin(), folded.end(), entry.folded.cbegin())) return entry.command;
     return kNotACommand;
   }
 

@@ -137,7 +137,8 @@ ProgramText BuildProgramTextOfFile(QStringView fileText) {
     }
     return line;
   };
-  return ProgramText::Build(LineIndex::OfLinesIn(fileText), fileText.count(u'['), nextLine);
+  const char16_t* const chars = fileText.utf16();
+  return ProgramText::Build(LineIndex::OfLinesIn(fileText), std::count(chars, chars + fileText.size(), u'['), nextLine);
 }
 
 std::vector<ProgramText::Run>::const_iterator ProgramText::RunAt(int position) const {

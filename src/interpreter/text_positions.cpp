@@ -6,8 +6,19 @@ namespace telvaro {
 
 LineIndex LineIndex::Split(QStringView text, bool keepBreaks) {
   const qsizetype n = text.size();
+  const char16_t* const chars = text.utf16();
+  LineIndex index;
   // Counted first, so that the index of a long file is allocated once, at
-  // its size.
+  // its size. Most files break their lines with LF alone: counted in one
+  // sweep, each LF is a break and a line start is its place in the text.
+  if (std::find(chars, chars + n, u'\r') == chars + n) {
+    index.starts_.reserve(std::size_t(std::count(chars, chars + n, u'\n')) + 1);
+    index.starts_.push_back(0);
+    for (qsizetype i = 0; i < n; ++i)
+      if (chars[i] == u'\n') index.starts_.push_back(qint32(i + 1));
+    index.lastEnd_ = qint32(n);
+    return index;
+  }
   qsizetype breaks = 0;
   bool anyCrLf = false;
   for (qsizetype i = 0; i < n; ++i) {
@@ -22,7 +33,6 @@ LineIndex LineIndex::Split(QStringView text, bool keepBreaks) {
       ++breaks;
     }
   }
-  LineIndex index;
   index.starts_.reserve(std::size_t(breaks) + 1);
   if (keepBreaks && anyCrLf) index.crLf_.reserve(std::size_t(breaks));
   qint32 start = 0;    // of the current line in the index

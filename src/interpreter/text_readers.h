@@ -369,6 +369,8 @@ class TextReaders {
     const int size = int(text_.size());
     matchOf_.reserve(64);
     for (int i = 0; i < size; ++i) {
+      // Letters, most of a program, come after every character looked for.
+      if (chars_[i].unicode() > u']') continue;
       switch (chars_[i].unicode()) {
         case u'[':
           opens_.Add(i);
