@@ -93,6 +93,11 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   static constexpr int kUnknown = -1;  // not decoded yet
   static constexpr int kEnd = -2;      // nothing but blanks left
   static constexpr int kReadAfresh = -3;  // a statement the readers read each time
+  // Beyond this many, the statements of repeated text are read afresh: a
+  // decoded statement takes a few hundred bytes, where its text takes tens,
+  // and a block that long is rare enough to run at the pace of straight
+  // text rather than to multiply its program's memory.
+  static constexpr std::size_t kMostDecoded = std::size_t(1) << 15;
 
   // Text executed statement by statement: the whole program, one pass of a
   // repeat block, or the chosen block of an if.
@@ -252,8 +257,10 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   // ----- statements -----
 
   // Reads the statement at the front of `whole` for replaying; kReadAfresh
-  // when its reading has more steps than a decoded statement keeps.
+  // when its reading has more steps than a decoded statement keeps, or when
+  // there are enough decoded statements.
   int Decode(const Rest& whole) {
+    if (decoded_.size() == kMostDecoded) return kReadAfresh;
     Decoded statement;
     statement.pos = whole.pos;
     statement.wordEnd = FirstBlank(whole);
@@ -423,8 +430,10 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
         // Passes over an empty block change nothing; they are not run.
         if (parts.numbers[0] > 0 && from < to) {
           // The passes are repeated text: they keep their decoded
-          // statements in the repeat's own slot when it has none.
-          const int blockSlot = links.block != kNoSlot ? links.block : NewSlot(kUnknown);
+          // statements in a slot of their own when the repeat has none.
+          const int blockSlot = links.block != kNoSlot                ? links.block
+                                : decoded_.size() < kMostDecoded ? NewSlot(kUnknown)
+                                                                 : kNoSlot;
           frames_.push_back(
               RepeatFrame{.blockPos = from, .blockEnd = to, .passesLeft = parts.numbers[0], .blockSlot = blockSlot});
         }

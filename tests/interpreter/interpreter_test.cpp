@@ -482,6 +482,18 @@ TEST(Interpreter, RepeatedBlocksReadAlikeEveryPass) {
   }
 }
 
+// Past a number of decoded statements the rest of a long block is read
+// afresh, in the middle of a pass and again in the next.
+TEST(Interpreter, LongRepeatedBlockRunsToItsEnd) {
+  Engine e;
+  QString program = QStringLiteral("variable i repeat 2 [");
+  for (int i = 0; i < 40000; ++i) program += QStringLiteral("i = i+1 forward 1 ");
+  e.Run(program + QStringLiteral("if (i > 79999) [backward 5]]"));
+  EXPECT_TRUE(e.host.messages.isEmpty());
+  EXPECT_EQ(e.interpreter.StatementsExecuted(), 2u + 2u * 80001u + 1u);
+  EXPECT_EQ(e.At(), QPoint(400, 300 - 80000 + 5));
+}
+
 TEST(Interpreter, RepeatedWriteDrawsTheValueOfEachPass) {
   Engine repeated;
   repeated.Run("variable i i = 0 repeat 3 [write \"a\" write i*3 i = i+1]");
