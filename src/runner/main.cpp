@@ -1,7 +1,6 @@
 // telvaro-run: runs a program file without a window and writes what it drew.
 
 #include <QCoreApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -26,6 +25,7 @@
 #include "report/ink.h"
 #include "runner/runner_music.h"
 #include "turtle/jpeg_export.h"
+#include "turtle/picture.h"
 #include "turtle/turtle.h"
 
 namespace {
@@ -285,11 +285,16 @@ QString StateLine(const Turtle& turtle, bool failed) {
   Fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
 }
 
+// Encoded by libpng directly: going through QImage::save first looks for
+// image format plugins, which costs a class report's every run more than
+// the encoding itself.
 void WritePng(const QImage& image, const QString& path) {
   QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) FailWrite(path, QStringLiteral("PNG encoding failed"));
+  try {
+    png = EncodePng(PictureOf(image));
+  } catch (const PictureError& e) {
+    FailWrite(path, QString::fromUtf8(e.what()));
+  }
   QString error;
   if (!WriteFileChecked(path, png, &error)) FailWrite(path, error);
 }

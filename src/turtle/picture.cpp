@@ -1,6 +1,7 @@
 #include "turtle/picture.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,11 @@ bool ReadPicture(png_structp png, png_infop info, Picture& out) {
 bool WritePicture(png_structp png, png_infop info, const Picture& picture) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_write_fn(png, png_get_error_ptr(png), WriteToMemory, FlushNothing);
+  // Drawings are long runs of one colour: unfiltered rows compressed as runs
+  // give a smaller file than the default (every filter tried on every row,
+  // then a general search for matches) for a fifth of the work.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_strategy(png, Z_RLE);
   png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8, picture.colorType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -181,6 +187,27 @@ QImage Picture::ToImage() const {
     }
   }
   return image;
+}
+
+Picture PictureOf(const QImage& image) {
+  const bool alpha = image.hasAlphaChannel();
+  const QImage argb = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  Picture picture;
+  picture.width = argb.width();
+  picture.height = argb.height();
+  picture.colorType = alpha ? Picture::kRgbAlpha : Picture::kRgb;
+  picture.samples.resize(std::size_t(picture.width) * picture.height * picture.SamplesPerPixel());
+  std::uint8_t* out = picture.samples.data();
+  for (int y = 0; y < picture.height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < picture.width; ++x) {
+      *out++ = std::uint8_t(qRed(line[x]));
+      *out++ = std::uint8_t(qGreen(line[x]));
+      *out++ = std::uint8_t(qBlue(line[x]));
+      if (alpha) *out++ = std::uint8_t(qAlpha(line[x]));
+    }
+  }
+  return picture;
 }
 
 Picture DecodePng(const QByteArray& data) {

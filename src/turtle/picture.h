@@ -32,6 +32,10 @@ struct Picture {
   QImage ToImage() const;
 };
 
+// The samples of an image: colour type 6 where it has an alpha channel,
+// else 2.
+Picture PictureOf(const QImage& image);
+
 class PictureError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -336,5 +336,20 @@ TEST(Picture, ToImageKeepsStraightAlpha) {
   EXPECT_EQ(image.pixel(1, 0), qRgba(200, 100, 50, 128));
 }
 
+// The runner writes its PNGs from images this way: what a file decodes to
+// must be the image, opaque or not, whatever format the image had.
+TEST(Picture, ImagesSurviveEncodingThroughTheirSamples) {
+  QImage opaque(3, 2, QImage::Format_RGB32);
+  opaque.fill(qRgb(1, 2, 3));
+  opaque.setPixel(2, 1, qRgb(250, 0, 128));
+  const QImage translucent = TurtleTemplate().ToImage();
+  const QImage premultiplied = translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (const QImage& image : {opaque, translucent, premultiplied}) {
+    const Picture decoded = DecodePng(EncodePng(PictureOf(image)));
+    EXPECT_EQ(decoded.colorType, image.hasAlphaChannel() ? Picture::kRgbAlpha : Picture::kRgb);
+    EXPECT_EQ(decoded.ToImage(), image.convertToFormat(decoded.ToImage().format())) << image.format();
+  }
+}
+
 }  // namespace
 }  // namespace telvaro
