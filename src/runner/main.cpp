@@ -133,6 +133,7 @@ class RunnerHost : public EngineHost {
   }
   Language UiLanguage() const override { return language_; }
   void Wait(int milliseconds) override {
+    ++waits_;
     if (noWait_)
       skippedWaits_ += milliseconds;
     else
@@ -143,6 +144,7 @@ class RunnerHost : public EngineHost {
   bool StatementLimitReached() const { return statementLimitReached_; }
   // The milliseconds of the waits that --no-wait did not sleep.
   qint64 SkippedWaits() const { return skippedWaits_; }
+  quint64 Waits() const { return waits_; }
 
  private:
   Language language_;
@@ -150,6 +152,7 @@ class RunnerHost : public EngineHost {
   bool reported_ = false;
   bool statementLimitReached_ = false;
   qint64 skippedWaits_ = 0;
+  quint64 waits_ = 0;
   MusicPort& music_;
   struct Trace {
     explicit Trace(const QString& text) : code(text), lines(LineIndex::OfText(text)), columns(text) {}
@@ -417,8 +420,18 @@ int main(int argc, char** argv) {
   const auto runMilliseconds = [&] { return clock.elapsed() + host.SkippedWaits(); };
   const qint64 timeLimit = qint64(options.timeLimit * 1000.0);
   Limit limit = Limit::None;
+  // The clock is read after a wait, which may pass the limit at once, and
+  // otherwise every so many statements: reading it costs as much as a
+  // short statement.
+  constexpr quint64 kStatementsBetweenClockReadings = 256;
+  quint64 waitsSeen = 0;
+  quint64 stepsSinceReading = 0;
   while (interpreter.Step()) {
-    if (timeLimit > 0 && runMilliseconds() > timeLimit) {
+    if (timeLimit <= 0) continue;
+    if (++stepsSinceReading < kStatementsBetweenClockReadings && host.Waits() == waitsSeen) continue;
+    stepsSinceReading = 0;
+    waitsSeen = host.Waits();
+    if (runMilliseconds() > timeLimit) {
       interpreter.Stop();
       limit = Limit::Time;
     }

@@ -301,6 +301,28 @@ TEST(RunnerExitStatus, AnyMessageIsOneAndOnlyACleanRunIsZero) {
   }
 }
 
+// The time limit counts waits that --no-wait does not sleep, and is checked
+// right after a wait as well as during a long stretch without one.
+TEST(RunnerTimeLimit, StopsRightAfterTheWaitThatPassesItAndInABusyLoop) {
+  struct Row {
+    QByteArray program;
+    const char* summary;
+  };
+  const Row rows[] = {
+      {"forward 10 wait 3000 forward 10 wait 3000", "summary statements=2 milliseconds=3"},
+      {"wait 500 forward 10 wait 600 forward 10", "summary statements=3 "},
+      {"wait 500 forward 10 wait 400 forward 10", "summary statements=4 "},
+      {"repeat 2000000000 [right 1]", "summary statements="},
+  };
+  for (const Row& r : rows) {
+    const Printed p = RunOn(r.program, {QStringLiteral("--no-wait"), QStringLiteral("--summary"),
+                                        QStringLiteral("--time-limit"), QStringLiteral("1")});
+    EXPECT_TRUE(p.out.contains(r.summary)) << r.program.toStdString() << "\n" << p.out.toStdString();
+    const bool stopped = !r.program.contains("wait 400");
+    EXPECT_EQ(p.out.contains(" limit=time\n"), stopped) << r.program.toStdString() << "\n" << p.out.toStdString();
+  }
+}
+
 TEST(RunnerExitStatus, HelpNamesTheThreeStatuses) {
   const Printed p = RunOn("", {QStringLiteral("--help")});
   EXPECT_EQ(p.exitCode, 0);
