@@ -524,13 +524,21 @@ class Parser : public Grammar<Parser, double> {
 
 // One step of a compiled formula, which works on a stack of values: a value
 // pushed, or an operation on the value on top (and the one below it, or a
-// constant).
+// constant). A binary operation has a code for each operator in each of its
+// three forms, so that one switch finds both.
 struct Step {
-  enum class Kind : quint8 { Push, Variable, Negate, Apply, Binary, ConstantLeft, ConstantRight };
-  Kind kind;
-  Operator op = Operator::Add;
+  enum Code : quint8 {
+    kPush,
+    kVariable,
+    kNegate,
+    kApply,
+    kBinary,                      // + Operator: the two values on top
+    kConstantLeft = kBinary + 5,  // + Operator: the constant and the value on top
+    kConstantRight = kConstantLeft + 5,
+  };
+  quint8 code;
   Function function = Function::Abs;
-  // Variable: the index of the variable, in the order of the text.
+  // kVariable: the index of the variable, in the order of the text.
   int variable = 0;
   double constant = 0;
 };
@@ -648,7 +656,7 @@ void Compiler::Compile() {
     return;
   }
   program_.kind = arithmetic_.failed ? Kind::Fails : Kind::Steps;
-  if (result.constant) Add({.kind = Step::Kind::Push, .constant = result.value}, 1);
+  if (result.constant) Add({.code = Step::kPush, .constant = result.value}, 1);
   program_.error = Flagged();
 }
 
@@ -659,7 +667,7 @@ Operand Compiler::Literal(qsizetype from, qsizetype to) {
     const Placed& v = variables_[std::size_t(k)];
     if (to <= v.start || from >= v.end) continue;
     if (from == v.digits && to == v.end) {
-      Add({.kind = Step::Kind::Variable, .variable = k}, 1);
+      Add({.code = Step::kVariable, .variable = k}, 1);
       return {false};
     }
     unsupported_ = true;
@@ -672,24 +680,25 @@ Operand Compiler::Literal(qsizetype from, qsizetype to) {
 
 Operand Compiler::Negate(Operand x) {
   if (x.constant) return {true, -x.value};
-  Add({.kind = Step::Kind::Negate}, 0);
+  Add({.code = Step::kNegate}, 0);
   return x;
 }
 
 Operand Compiler::Apply(Function function, Operand x) {
   if (x.constant) return {true, arithmetic_.Apply(function, x.value)};
-  Add({.kind = Step::Kind::Apply, .function = function}, 0);
+  Add({.code = Step::kApply, .function = function}, 0);
   return x;
 }
 
 Operand Compiler::Binary(Operator op, Operand left, Operand right) {
   if (left.constant && right.constant) return {true, arithmetic_.Binary(op, left.value, right.value)};
+  const auto code = [op](Step::Code form) { return quint8(form + quint8(op)); };
   if (left.constant)
-    Add({.kind = Step::Kind::ConstantLeft, .op = op, .constant = left.value}, 0);
+    Add({.code = code(Step::kConstantLeft), .constant = left.value}, 0);
   else if (right.constant)
-    Add({.kind = Step::Kind::ConstantRight, .op = op, .constant = right.value}, 0);
+    Add({.code = code(Step::kConstantRight), .constant = right.value}, 0);
   else
-    Add({.kind = Step::Kind::Binary, .op = op}, -1);
+    Add({.code = code(Step::kBinary)}, -1);
   return {false};
 }
 
@@ -699,31 +708,34 @@ std::optional<Evaluation> Run(const CompiledFormula::Program& program, const dou
   if (program.depth > int(small.size())) large.resize(std::size_t(program.depth));
   double* top = (large.empty() ? small.data() : large.data()) - 1;
   Arithmetic arithmetic;
+  const auto both = [&](Operator op) {
+    const double right = *top--;
+    *top = arithmetic.Binary(op, *top, right);
+  };
+  const auto constantLeft = [&](Operator op, double left) { *top = arithmetic.Binary(op, left, *top); };
+  const auto constantRight = [&](Operator op, double right) { *top = arithmetic.Binary(op, *top, right); };
+  using enum Operator;
   for (const Step& step : program.steps) {
-    switch (step.kind) {
-      case Step::Kind::Push:
-        *++top = step.constant;
-        break;
-      case Step::Kind::Variable:
-        *++top = variables[step.variable];
-        break;
-      case Step::Kind::Negate:
-        *top = -*top;
-        break;
-      case Step::Kind::Apply:
-        *top = arithmetic.Apply(step.function, *top);
-        break;
-      case Step::Kind::Binary: {
-        const double right = *top--;
-        *top = arithmetic.Binary(step.op, *top, right);
-        break;
-      }
-      case Step::Kind::ConstantLeft:
-        *top = arithmetic.Binary(step.op, step.constant, *top);
-        break;
-      case Step::Kind::ConstantRight:
-        *top = arithmetic.Binary(step.op, *top, step.constant);
-        break;
+    switch (step.code) {
+      case Step::kPush: *++top = step.constant; break;
+      case Step::kVariable: *++top = variables[step.variable]; break;
+      case Step::kNegate: *top = -*top; break;
+      case Step::kApply: *top = arithmetic.Apply(step.function, *top); break;
+      case Step::kBinary + quint8(Add): both(Add); break;
+      case Step::kBinary + quint8(Subtract): both(Subtract); break;
+      case Step::kBinary + quint8(Multiply): both(Multiply); break;
+      case Step::kBinary + quint8(Divide): both(Divide); break;
+      case Step::kBinary + quint8(Raise): both(Raise); break;
+      case Step::kConstantLeft + quint8(Add): constantLeft(Add, step.constant); break;
+      case Step::kConstantLeft + quint8(Subtract): constantLeft(Subtract, step.constant); break;
+      case Step::kConstantLeft + quint8(Multiply): constantLeft(Multiply, step.constant); break;
+      case Step::kConstantLeft + quint8(Divide): constantLeft(Divide, step.constant); break;
+      case Step::kConstantLeft + quint8(Raise): constantLeft(Raise, step.constant); break;
+      case Step::kConstantRight + quint8(Add): constantRight(Add, step.constant); break;
+      case Step::kConstantRight + quint8(Subtract): constantRight(Subtract, step.constant); break;
+      case Step::kConstantRight + quint8(Multiply): constantRight(Multiply, step.constant); break;
+      case Step::kConstantRight + quint8(Divide): constantRight(Divide, step.constant); break;
+      case Step::kConstantRight + quint8(Raise): constantRight(Raise, step.constant); break;
     }
   }
   // Steps after a fault computed with stand-ins; the evaluation fails anyway.
@@ -827,12 +839,7 @@ bool IsNameLetter(char16_t c) {
 
 bool IsNameCharacter(char16_t c) { return IsNameLetter(c) || IsDigit(c) || c == u'_'; }
 
-std::optional<qint32> RoundToInt32(double v) {
-  // Most values are whole numbers of this range already.
-  if (v >= -2147483648.0 && v <= 2147483647.0) {
-    const auto whole = static_cast<qint32>(v);
-    if (whole == v) return whole;
-  }
+std::optional<qint32> RoundToInt32Slowly(double v) {
   if (!(v >= -kTwoPow63 && v < kTwoPow63)) return std::nullopt;
   double rounded = std::round(v);
   // std::round takes halves away from zero; exact halves go to the even neighbour.

@@ -27,7 +27,14 @@ class VariableCells : public VariableLookup {
   // while NamesVersion() is unchanged.
   virtual const double* FindUpperCell(QStringView upperName) const = 0;
   // Changes whenever a name is added or removed.
-  virtual quint64 NamesVersion() const = 0;
+  quint64 NamesVersion() const { return namesVersion_; }
+
+ protected:
+  // To be called whenever a name is added or removed.
+  void NamesChanged() { ++namesVersion_; }
+
+ private:
+  quint64 namesVersion_ = 0;
 };
 
 // Value and error flag of an evaluation that produced a value. `error` means
@@ -100,5 +107,15 @@ bool IsNameCharacter(char16_t c);
 // reduces the result to its low 32 bits. std::nullopt when `v` lies outside
 // the 64-bit signed range (or is not a number) and cannot be rounded.
 std::optional<qint32> RoundToInt32(double v);
+// RoundToInt32 of a value that need not be a whole number of the 32-bit range.
+std::optional<qint32> RoundToInt32Slowly(double v);
+// Most values are whole numbers of this range already.
+inline std::optional<qint32> RoundToInt32(double v) {
+  if (v >= -2147483648.0 && v <= 2147483647.0) {
+    const auto whole = static_cast<qint32>(v);
+    if (whole == v) return whole;
+  }
+  return RoundToInt32Slowly(v);
+}
 
 }  // namespace telvaro

@@ -15,6 +15,7 @@ void VariableStore::Clear() {
   cells_.clear();
   cellsOfLength_.fill(0);
   ++generation_;
+  NamesChanged();
 }
 
 const Variable* VariableStore::FindVariable(const QString& name) const {
@@ -36,6 +37,7 @@ void VariableStore::Declare(const QString& name) {
   cell->members.push_back(it);
   RefreshCell(*cell);
   ++generation_;
+  NamesChanged();
 }
 
 bool VariableStore::Assign(const QString& name, double value) {

@@ -59,7 +59,6 @@ class VariableStore final : public VariableCells {
 
   std::optional<double> FindUpper(QStringView upperName) const override;
   const double* FindUpperCell(QStringView upperName) const override;
-  quint64 NamesVersion() const override { return generation_; }
 
  private:
   struct UpperCell {

@@ -36,7 +36,7 @@ class Cells : public VariableCells {
 
   void Declare(const QString& name, double value) {
     records_.push_back({name, UpperAscii(name), value});
-    ++version_;
+    NamesChanged();
   }
   void Set(std::size_t record, double value) { records_[record].value = value; }
   std::size_t Size() const { return records_.size(); }
@@ -51,7 +51,6 @@ class Cells : public VariableCells {
       if (r.upper == upperName) return &r.value;
     return nullptr;
   }
-  quint64 NamesVersion() const override { return version_; }
 
   std::string Describe() const {
     std::string out;
@@ -67,7 +66,6 @@ class Cells : public VariableCells {
     double value;
   };
   std::deque<Record> records_;
-  quint64 version_ = 0;
 };
 
 // An outcome with the value's bits, so that 0 and -0 differ.
