@@ -21,7 +21,7 @@ test=(
   libjpeg-turbo-progs poppler-utils python3 python3-mido
   xvfb xauth xdotool imagemagick libxtst-dev
   desktop-file-utils appstream
-  lintian chromium
+  lintian chromium librsvg2-bin
 )
 dev=(
   clang libclang-rt-14-dev libbenchmark-dev time

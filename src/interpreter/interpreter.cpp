@@ -332,6 +332,7 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   // The statement is under way: it is the last statement, and the host
   // hears of it.
   void Announce(TextRange word, Command command) {
+    turtle_.RecordStatement(state_.statements, word.begin);
     state_.lastStatement = StatementSpan{.word = word, .read = word, .command = command, .reported = false};
     host_.StatementStarting(StatementStart{.word = word, .command = command, .program = program_});
   }
@@ -563,6 +564,7 @@ void Interpreter::Start(ProgramText program) {
   machine_.reset();
   program_ = std::move(program);
   machine_ = std::make_unique<Machine>(program_, turtle_, host_, variables_, state_);
+  turtle_.StartRecord();
 }
 
 bool Interpreter::Step() {

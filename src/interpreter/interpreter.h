@@ -45,8 +45,10 @@ class Interpreter {
   Interpreter(const Interpreter&) = delete;
   Interpreter& operator=(const Interpreter&) = delete;
 
-  // Empties the variables, clears Failed and Halted and builds the program
-  // text from the code lines. The caller clears the message section.
+  // Empties the variables, clears Failed and Halted, builds the program
+  // text from the code lines and starts the turtle's record of the run
+  // (Turtle::Record(), whose positions are those of Program()). The caller
+  // clears the message section.
   void Start(const QStringList& codeLines);
   // The same with the program text already built (BuildProgramTextOfFile).
   void Start(ProgramText program);

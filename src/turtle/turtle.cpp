@@ -10,7 +10,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <numbers>
 #include <utility>
@@ -82,6 +84,8 @@ int DrawnPenWidth(qint32 width) { return std::min(width, kWidestDrawnPen); }
 
 bool HaveFonts() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
+}  // namespace
+
 // The canvas is 16 MB. Backed by huge pages where the kernel offers them,
 // its first fill takes a fraction of the page faults, which is most of the
 // start-up time of a short program.
@@ -97,8 +101,6 @@ QImage NewCanvas() {
   return QImage(static_cast<uchar*>(memory), kCanvasSize, kCanvasSize, kCanvasSize * 4, QImage::Format_RGB32,
                 [](void* p) { std::free(p); }, memory);
 }
-
-}  // namespace
 
 Turtle::Turtle() : canvas_(NewCanvas()) {
   ResetCanvas();
@@ -117,36 +119,47 @@ void Turtle::Advance(long double distance) {
 
 void Turtle::TurnRight(qint32 degrees) {
   heading_ = double(heading_ + degrees * kPi / 180);
+  record_.AppendTurn(heading_);
   TurnPicture();
 }
 
 void Turtle::TurnLeft(qint32 degrees) {
   heading_ = double(heading_ - degrees * kPi / 180);
+  record_.AppendTurn(heading_);
   TurnPicture();
 }
 
 void Turtle::Move(qint64 dx, qint64 dy) {
   const QPoint target = Offset(point_, dx, dy);
+  record_.Append(penDown_ ? DrawingRecord::Kind::kLine : DrawingRecord::Kind::kMove, target.x(), target.y());
   if (penDown_) Line(cursor_, target);
   cursor_ = target;
   point_ = target;
 }
 
 void Turtle::TurtleGo(qint32 x, qint32 y) {
+  record_.Append(penDown_ ? DrawingRecord::Kind::kLine : DrawingRecord::Kind::kMove, x, y);
   point_ = QPoint(x, y);
   if (penDown_) Line(cursor_, point_);
   cursor_ = point_;
 }
 
 void Turtle::TurtleHome() {
+  const QPoint home = HomePoint();
+  record_.Append(DrawingRecord::Kind::kHome, home.x(), home.y());
   visible_ = true;
   BackToStart();
+}
+
+void Turtle::ClearCanvas() {
+  record_.Append(DrawingRecord::Kind::kClean);
+  FillWhite();
 }
 
 // The window clears the canvas at every size while it is laid out, and the
 // runner once more for its panel: a canvas still white from the last clear
 // is not filled again, 16 MB written for nothing.
-void Turtle::ClearCanvas() {
+void Turtle::FillWhite() {
   if (!blank_) {
     Painter().fillRect(kCanvasRect, Qt::white);
     blank_ = true;
@@ -155,7 +168,8 @@ void Turtle::ClearCanvas() {
 }
 
 void Turtle::ResetCanvas() {
-  ClearCanvas();
+  record_.Discard();
+  FillWhite();
   BackToStart();
 }
 
@@ -163,16 +177,81 @@ void Turtle::ResetCanvas() {
 void Turtle::BackToStart() {
   heading_ = -std::numbers::pi / 2;
   penDown_ = false;
-  SetPenWidth(1);
-  SetPenColor(0);
+  penWidth_ = 1;
+  penColor_ = QColor(Palette()[PaletteIndex(0)]);
+  PenChanged();
   point_ = cursor_ = HomePoint();
   TurnPicture();
 }
 
 // The picture follows the heading; it is rendered when it is next looked at.
 void Turtle::TurnPicture() {
-  pictureAngle_ = heading_ * 180 / kPi + 90;
+  pictureAngle_ = PictureAngleOf(heading_);
   ++pictureSerial_;
+}
+
+TurtleState Turtle::State() const {
+  return {.point = point_,
+          .cursor = cursor_,
+          .heading = heading_,
+          .penDown = penDown_,
+          .visible = visible_,
+          .penWidth = penWidth_,
+          .penColor = penColor_.rgba(),
+          .textSize = textSize_};
+}
+
+// A canvas that is not white is the record's start; it is copied when it
+// first changes, which spares a run that draws nothing the copy and does
+// not hold back the first statements of a run in the window.
+void Turtle::StartRecord() { record_.Start(State(), blank_ ? nullptr : &canvas_); }
+
+void Turtle::Restore(const QImage& base, const TurtleState& state) {
+  if (base.isNull()) {
+    FillWhite();
+  } else {
+    EndPainting();
+    for (int y = 0; y < kCanvasSize; ++y)
+      std::memcpy(canvas_.scanLine(y), base.constScanLine(y), std::size_t(kCanvasSize) * 4);
+    blank_ = false;
+    MarkDirty(kCanvasRect);
+  }
+  Show(state);
+}
+
+void Turtle::Show(const TurtleState& state) {
+  point_ = state.point;
+  cursor_ = state.cursor;
+  penDown_ = state.penDown;
+  visible_ = state.visible;
+  textSize_ = state.textSize;
+  if (penWidth_ != state.penWidth || penColor_.rgba() != state.penColor) {
+    penWidth_ = state.penWidth;
+    penColor_ = QColor::fromRgba(state.penColor);
+    PenChanged();
+  }
+  if (std::bit_cast<quint64>(heading_) != std::bit_cast<quint64>(state.heading)) {
+    heading_ = state.heading;
+    TurnPicture();
+  }
+}
+
+void Turtle::Replay(const DrawingRecord::Change& change, const TurtleState& after) {
+  if (penWidth_ != change.penWidth || penColor_.rgba() != change.penColor) {
+    penWidth_ = change.penWidth;
+    penColor_ = QColor::fromRgba(change.penColor);
+    PenChanged();
+  }
+  switch (change.kind) {
+    case DrawingRecord::Kind::kLine: Line(change.from, change.to); break;
+    case DrawingRecord::Kind::kText:
+      if (change.text->pixelHeight > 0 && HaveFonts())
+        DrawText(change.to, change.text->text, change.text->pixelHeight, nullptr);
+      break;
+    case DrawingRecord::Kind::kClean: FillWhite(); break;
+    default: break;
+  }
+  Show(after);
 }
 
 const QImage& Turtle::TurtlePicture() const {
@@ -187,33 +266,47 @@ const QImage& Turtle::TurtlePicture() const {
 
 void Turtle::SetPenWidth(qint32 width) {
   if (width < 0) return;
+  if (width != penWidth_) record_.Append(DrawingRecord::Kind::kPenWidth, width);
   penWidth_ = width;
   PenChanged();
 }
 
 void Turtle::SetPenColor(qint32 number) {
-  penColor_ = QColor(Palette()[PaletteIndex(number)]);
+  const QColor color(Palette()[PaletteIndex(number)]);
+  if (color != penColor_) record_.Append(DrawingRecord::Kind::kPenColor, qint32(color.rgba()));
+  penColor_ = color;
   PenChanged();
 }
 
-void Turtle::SetTextSize(qint32 size) { textSize_ = size; }
+void Turtle::SetTextSize(qint32 size) {
+  if (size != textSize_) record_.Append(DrawingRecord::Kind::kTextSize, size);
+  textSize_ = size;
+}
 
 void Turtle::TurtleWrite(const QString& text) {
   // The middle of the turtle picture, which lies 2 pixels right of and below
   // the turtle's point.
   const QPoint origin = Offset(point_, 2, 2);
   cursor_ = origin;
+  RecordedText written;
+  written.text = text;
   const qint64 pixelHeight = TextPixelHeight();
-  if (pixelHeight < 1 || text.isEmpty() || !HaveFonts()) return;
-  DrawText(origin, text, int(std::min(pixelHeight, kTallestDrawnText)));
+  if (pixelHeight >= 1 && !text.isEmpty() && HaveFonts()) {
+    written.pixelHeight = int(std::min(pixelHeight, kTallestDrawnText));
+    DrawText(origin, text, written.pixelHeight, &written);
+  }
+  if (record_.Recording()) record_.AppendText(std::move(written));
 }
 
 qint64 Turtle::TextPixelHeight() const { return RoundHalfEven((long double)textSize_ * dpi_ / 72); }
 
-void Turtle::DrawText(QPoint origin, const QString& text, int pixelHeight) {
-  QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+QString TextFontFamily() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(); }
+
+void Turtle::DrawText(QPoint origin, const QString& text, int pixelHeight, RecordedText* written) {
+  QFont font(TextFontFamily());
   font.setPixelSize(pixelHeight);
   const QFontMetricsF metrics(font, &canvas_);
+  if (written) written->ascent = metrics.ascent();
   const double top = origin.y();
   if (top > kCanvasSize || top + metrics.height() < 0) return;
   QPainter& painter = Painter();
@@ -228,6 +321,7 @@ void Turtle::DrawText(QPoint origin, const QString& text, int pixelHeight) {
     if (x + width + overhang >= 0) {
       painter.drawText(QPointF(x, baseline), piece);
       MarkDirty(QRectF(x - overhang, top, width + 2 * overhang, metrics.height()).toAlignedRect());
+      if (written) written->bounds |= QRectF(x, top, width, metrics.height()).toAlignedRect() & kCanvasRect;
     }
     x += width;
     start += piece.size();
@@ -277,11 +371,13 @@ void Turtle::Line(QPoint from, QPoint to) {
 // draws into the same memory, as the canvas is not shared while it is open
 // (Canvas() and VisiblePart() end it before anything can copy the image).
 PixelRows Turtle::CanvasPixels() {
+  if (record_.BaseDue()) record_.KeepBase();
   blank_ = false;
   return {reinterpret_cast<quint32*>(canvas_.bits()), canvas_.bytesPerLine() / 4, kCanvasSize, kCanvasSize};
 }
 
 QPainter& Turtle::Painter() {
+  if (record_.BaseDue()) record_.KeepBase();
   blank_ = false;
   if (!painter_) {
     painter_ = std::make_unique<QPainter>(&canvas_);

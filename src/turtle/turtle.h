@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "turtle/drawing_record.h"
 #include "turtle/picture.h"
 #include "turtle/thin_line.h"
 
@@ -26,6 +27,12 @@ inline constexpr QPoint kCanvasOriginInPanel{2, 1};
 // panel (not of the canvas): its top-left corner lies this far up and left.
 inline constexpr QPoint kPictureOffsetInPanel{28, 28};
 inline constexpr QSize kPictureSizeInPanel{60, 60};
+
+// The family of the font that texts are written in.
+QString TextFontFamily();
+
+// A canvas-sized Format_RGB32 image, its pixels not yet set.
+QImage NewCanvas();
 
 // The turtle, its pen and the 2000 x 2000 canvas it draws on. Coordinates are
 // canvas pixels, origin top left, y downwards. The panel size only decides
@@ -51,12 +58,29 @@ class Turtle {
   void ResetCanvas();
 
   // Pen and text.
-  void SetPenDown(bool down) { penDown_ = down; }
+  void SetPenDown(bool down) {
+    if (down != penDown_) record_.Append(DrawingRecord::Kind::kPenDown, down);
+    penDown_ = down;
+  }
   void SetPenWidth(qint32 width);
   void SetPenColor(qint32 number);
   void SetTextSize(qint32 size);
   void TurtleWrite(const QString& text);
-  void SetVisible(bool visible) { visible_ = visible; }
+  void SetVisible(bool visible) {
+    if (visible != visible_) record_.Append(DrawingRecord::Kind::kVisible, visible);
+    visible_ = visible;
+  }
+
+  // The record of the changes since StartRecord, each with the statement
+  // told by RecordStatement. ResetCanvas discards it: the canvas no longer
+  // follows from it.
+  const DrawingRecord& Record() const { return record_; }
+  // Begins a new record from the canvas and the turtle as they are now.
+  void StartRecord();
+  // Records nothing until the next StartRecord.
+  void DiscardRecord() { record_.Discard(); }
+  // The statement that the following changes belong to.
+  void RecordStatement(quint64 statement, int position) { record_.SetStatement(statement, position); }
 
   // Surroundings.
   void SetPanelSize(QSize size) { panelSize_ = size; }
@@ -74,6 +98,7 @@ class Turtle {
   qint32 PenWidth() const { return penWidth_; }
   QColor PenColor() const { return penColor_; }
   qint32 TextSize() const { return textSize_; }
+  TurtleState State() const;
   // Top-left corner of the turtle picture relative to the canvas' top-left
   // corner: the picture's top-left lies at TurtlePoint - (28, 28) in the
   // coordinates of the drawing panel, where the canvas starts at
@@ -97,15 +122,26 @@ class Turtle {
   QImage VisiblePart();
 
  private:
+  friend class DrawingReplay;
+
   void BackToStart();
   void Advance(long double distance);
   void TurnPicture();
   void Move(qint64 dx, qint64 dy);
   void Line(QPoint from, QPoint to);
-  void DrawText(QPoint origin, const QString& text, int pixelHeight);
+  // Fills in the ascent and the box of `written` when given.
+  void DrawText(QPoint origin, const QString& text, int pixelHeight, RecordedText* written);
+  void FillWhite();
   qint64 TextPixelHeight() const;
   QPen LinePen() const;
   void PenChanged();
+  // For a replay of a record: the change drawn as the turtle drew it, then
+  // the turtle as it was after it.
+  void Replay(const DrawingRecord::Change& change, const TurtleState& after);
+  // For a replay: the canvas made `base` (white when null) and the turtle
+  // `state`.
+  void Restore(const QImage& base, const TurtleState& state);
+  void Show(const TurtleState& state);
   // For drawing on the canvas, which is then no longer known to be white.
   QPainter& Painter();
   void EndPainting();
@@ -145,6 +181,7 @@ class Turtle {
   qint32 penWidth_ = 1;
   QColor penColor_{Qt::black};
   qint32 textSize_ = 8;
+  DrawingRecord record_;
 };
 
 }  // namespace telvaro

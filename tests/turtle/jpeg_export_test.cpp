@@ -1,4 +1,5 @@
 #include "turtle/jpeg_export.h"
+#include "turtle/png_export.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,23 @@ TEST(JpegExport, FailuresLeaveNoFileBehind) {
   EXPECT_FALSE(SaveJpeg(QImage(), path, &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(Contents(path), before);
+}
+
+// PNG is the lossless choice beside JPEG: every pixel reads back as it was.
+TEST(PngExport, WritesEveryPixelAndKeepsTheOldFileOnAFailure) {
+  QTemporaryDir dir;
+  QString error;
+  const QString path = dir.filePath("drawing.png");
+  ASSERT_TRUE(SavePng(Drawing(), path, &error)) << error.toStdString();
+  EXPECT_TRUE(QImage(path).convertToFormat(QImage::Format_RGB32) == Drawing());
+
+  const QByteArray before = Contents(path);
+  EXPECT_FALSE(SavePng(QImage(), path, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(Contents(path), before);
+  const QString missing = dir.filePath("no such folder/drawing.png");
+  EXPECT_FALSE(SavePng(Drawing(), missing, &error));
+  EXPECT_FALSE(QFile::exists(missing));
 }
 
 }  // namespace

@@ -1,0 +1,285 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+#include <QString>
+
+#include <bit>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace telvaro {
+
+// The most changes one record holds: 5 million of 16 bytes, 80 MB, far more
+// than a pupil's drawing makes (W1's 100,000 lines make 200,000). A run that
+// makes more keeps the earliest ones, and its history stops there.
+inline constexpr std::size_t kRecordEntryLimit = 5'000'000;
+// The most characters of written texts one record keeps (32 MB): a loop
+// that writes a long text again and again fills it long before the changes.
+inline constexpr std::size_t kRecordTextLimit = 16'000'000;
+
+// How far from a line's edge or a text's box a canvas point still picks it.
+inline constexpr int kPickTolerance = 3;
+
+// The turtle as far as it shows: on the canvas, in its picture and in the
+// watch panel.
+struct TurtleState {
+  QPoint point;
+  // Where the next line starts (after a write, the text's origin).
+  QPoint cursor;
+  double heading = 0;
+  bool penDown = false;
+  bool visible = true;
+  qint32 penWidth = 1;
+  QRgb penColor = 0xFF000000;
+  qint32 textSize = 8;
+
+  // The angle at which the turtle picture is shown, as Turtle::PictureAngle.
+  long double PictureAngle() const;
+  bool operator==(const TurtleState&) const = default;
+};
+
+// The angle, in degrees, at which the turtle picture is shown for a heading
+// in radians.
+long double PictureAngleOf(double heading);
+
+// `state` after home at `home`: upright there, pen up, one pixel wide and
+// black, shown.
+TurtleState AtHome(TurtleState state, QPoint home);
+
+// A text the turtle wrote, kept apart from the changes, which stay small.
+struct RecordedText {
+  QString text;
+  // The height of its font in pixels; 0 when nothing was drawn (an empty
+  // text, a size below one pixel, no fonts).
+  int pixelHeight = 0;
+  // From the top of the text to its baseline, in pixels.
+  double ascent = 0;
+  // The canvas pixels the drawn glyphs' advances cover; empty when nothing
+  // of it lies on the canvas.
+  QRect bounds;
+};
+
+// Which statement of a run a change belongs to.
+struct StatementMark {
+  // The run's statement counter: 1 for the first statement run; 0 before
+  // the first.
+  quint64 statement = 0;
+  // The offset of the statement's first word in the run's program text
+  // (Interpreter::Program(), whose position map gives line and column); -1
+  // for a change made outside any statement.
+  int position = -1;
+  bool operator==(const StatementMark&) const = default;
+};
+
+// A line drawn by the turtle, with the pen it was drawn with.
+struct RecordedLine {
+  QPoint from;
+  QPoint to;
+  qint32 penWidth = 1;
+  QRgb penColor = 0xFF000000;
+  StatementMark mark;
+};
+
+// What a run did to the canvas and the turtle, change by change, each with
+// the statement that made it: every line (pen down), move (pen up), turn,
+// written text, clean, home, and every change of pen, text size or
+// visibility. The canvas is rebuilt from it up to any statement by
+// DrawingReplay, through the turtle's own drawing code.
+//
+// A change takes 16 bytes: its kind, the step of the statement counter from
+// the change before, the statement's position and two 32-bit values (a
+// point, a width, a colour, the bits of a heading, the index of a text). A
+// line is one change, and the turn that usually follows it another; texts
+// are kept apart. The changes live in blocks of 1 MB, so a long run neither
+// copies them as they grow nor needs one large piece of memory.
+//
+// The Turtle owns the record: Turtle::StartRecord begins a new one (the
+// interpreter does at the start of every run), Turtle::RecordStatement
+// names the statement that the following changes belong to.
+class DrawingRecord {
+ public:
+  enum class Kind : quint8 {
+    kLine,       // to (a, b) from the cursor, pen down; the turtle ends there
+    kMove,       // to (a, b), pen up
+    kText,       // texts_[a], written at the turtle point + (2, 2)
+    kClean,      // the canvas filled white
+    kTurn,       // heading := the double whose bits are (a, b)
+    kPenDown,    // a: 1 down, 0 up
+    kPenWidth,   // a
+    kPenColor,   // a: the QRgb
+    kTextSize,   // a
+    kVisible,    // a: 1 shown, 0 hidden
+    kHome,       // at (a, b): upright, pen up, width 1, black, shown
+    kSkip,       // the statement counter steps by (a, b) as 64 bits: more than a change's field holds
+  };
+
+  // One change read back, with the statement it belongs to and the turtle's
+  // state before it.
+  struct Change {
+    Kind kind = Kind::kClean;
+    StatementMark mark;
+    // kLine and kMove: from the cursor before to the target; kText and
+    // kHome: `to` is the text's origin and the home point.
+    QPoint from;
+    QPoint to;
+    // kText: the text.
+    const RecordedText* text = nullptr;
+    // The pen in effect.
+    qint32 penWidth = 1;
+    QRgb penColor = 0xFF000000;
+  };
+
+  // Reads the changes in order, keeping the turtle's state as it was after
+  // each.
+  class Walker {
+   public:
+    explicit Walker(const DrawingRecord& record);
+    bool AtEnd() const { return index_ >= record_->size_; }
+    // The statement of the next change (AtEnd must be false).
+    quint64 NextStatement() const;
+    // Takes the next change and applies it to State(). The reference stays
+    // valid until the next call.
+    const Change& Next();
+    const TurtleState& State() const { return state_; }
+    // How many entries have been read.
+    std::size_t Index() const { return index_; }
+
+   private:
+    // Steps over kSkip entries, adding them to statement_.
+    void TakeSkips();
+
+    const DrawingRecord* record_;
+    std::size_t index_ = 0;
+    quint64 statement_ = 0;
+    TurtleState state_;
+    Change change_;
+  };
+
+  DrawingRecord();
+  ~DrawingRecord();
+  DrawingRecord(const DrawingRecord&) = delete;
+  DrawingRecord& operator=(const DrawingRecord&) = delete;
+
+  // Empties the record and records from here on, from `start` and `canvas`
+  // (nullptr for a white canvas), which stays the record's base until
+  // KeepBase copies it: until it first changes.
+  void Start(const TurtleState& start, const QImage* canvas);
+  // The base still is the canvas Start was given.
+  bool BaseDue() const { return liveBase_ != nullptr; }
+  // Copies the base before the canvas changes.
+  void KeepBase();
+  // Empties the record and records nothing until the next Start.
+  void Discard();
+  bool Recording() const { return recording_; }
+
+  // The statement the following changes belong to; a plain store, as the
+  // interpreter calls it once per statement.
+  void SetStatement(quint64 statement, int position) {
+    statement_ = statement;
+    position_ = position;
+  }
+
+  // Adds a change made by the current statement: a plain store into the
+  // current block, unless the block is full or the counter made a step too
+  // large for a change.
+  void Append(Kind kind, qint32 a = 0, qint32 b = 0) {
+    const quint64 step = statement_ - lastStatement_;
+    if (next_ == blockEnd_ || step > kMaxStep) {
+      AppendSlowly(kind, a, b);
+      return;
+    }
+    *next_++ = Entry{quint32(kind) | quint32(step) << kKindBits, position_, a, b};
+    ++size_;
+    lastStatement_ = statement_;
+  }
+  void AppendTurn(double heading) {
+    const auto bits = std::bit_cast<quint64>(heading);
+    Append(Kind::kTurn, qint32(quint32(bits)), qint32(quint32(bits >> 32)));
+  }
+  // A text goes into the texts and its change into the changes.
+  void AppendText(RecordedText text);
+
+  // The canvas and the turtle when recording began; a null image for a
+  // white canvas.
+  const QImage& BaseCanvas() const { return liveBase_ ? *liveBase_ : base_; }
+  const TurtleState& StartState() const { return start_; }
+  // The last statement told by SetStatement: for a record of a run, the
+  // statements the run executed.
+  quint64 Statements() const { return statement_; }
+  // The record reached kRecordEntryLimit or kRecordTextLimit and left out
+  // the changes after it.
+  bool Full() const { return full_; }
+  // The statements whose changes are all in the record: Statements(), or
+  // for a full record those before the statement whose change it left out.
+  quint64 CompleteThrough() const { return full_ ? fullAt_ - 1 : statement_; }
+  // The number of entries and the memory they and the texts take.
+  std::size_t Size() const { return size_; }
+  std::size_t MemoryBytes() const;
+
+  // The turtle's state after `statement` statements.
+  TurtleState StateAfter(quint64 statement) const;
+  // The statement that drew the topmost line or text within kPickTolerance
+  // pixels of canvas point `point` on the canvas as it stood after
+  // `statement` statements (what a clean wiped out does not count); nothing
+  // when none is that close.
+  std::optional<StatementMark> PickAt(QPoint point, quint64 statement = kAll) const;
+  // The lines and the texts' boxes that the statement at `position` drew
+  // (in every pass of a repeat) and that still stood after `statement`
+  // statements.
+  struct Drawn {
+    std::vector<RecordedLine> lines;
+    std::vector<QRect> texts;
+  };
+  Drawn DrawnBy(int position, quint64 statement = kAll) const;
+
+  static constexpr quint64 kAll = ~quint64(0);
+
+ private:
+  struct Entry {
+    quint32 head;  // kind, then the step of the statement counter
+    qint32 position;
+    qint32 a;
+    qint32 b;
+  };
+  static_assert(sizeof(Entry) == 16);
+  static constexpr int kKindBits = 4;
+  static constexpr quint64 kMaxStep = (quint64(1) << (32 - kKindBits)) - 1;
+  static constexpr std::size_t kBlockEntries = std::size_t(1) << 16;
+
+  void AppendSlowly(Kind kind, qint32 a, qint32 b);
+  void BecomeFull();
+  // Makes room for one more entry: false when the record is full.
+  bool Room();
+  const Entry& At(std::size_t index) const { return blocks_[index / kBlockEntries][index % kBlockEntries]; }
+  // Calls visit(change, stateAfter) for each change of the statements up to
+  // `statement`, from after the last clean among them.
+  template <class Visit>
+  void VisitSinceLastClean(quint64 statement, Visit visit) const;
+
+  bool recording_ = false;
+  quint64 statement_ = 0;
+  qint32 position_ = -1;
+  quint64 lastStatement_ = 0;
+  Entry* next_ = nullptr;
+  Entry* blockEnd_ = nullptr;
+  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  std::size_t size_ = 0;
+  std::vector<RecordedText> texts_;
+  std::size_t textCharacters_ = 0;
+  bool full_ = false;
+  quint64 fullAt_ = 0;
+  QImage base_;
+  const QImage* liveBase_ = nullptr;
+  // The memory of the last base, kept for the next: a fresh 16 MB costs
+  // thousands of page faults, which at the start of a run in the window
+  // took longer than its first statements.
+  QImage spareBase_;
+  TurtleState start_;
+};
+
+}  // namespace telvaro
