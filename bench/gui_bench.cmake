@@ -16,3 +16,7 @@ target_link_libraries(pacing_bench PRIVATE telvaro_shell Qt6::Test)
 # The largest program file the window opens, opened and run (big_files.sh).
 add_executable(open_bench ${CMAKE_CURRENT_LIST_DIR}/open_bench.cpp)
 target_link_libraries(open_bench PRIVATE telvaro_shell Qt6::Test)
+
+# The drawing's history after a long run: the slider's moves and the glow.
+add_executable(history_bench ${CMAKE_CURRENT_LIST_DIR}/history_bench.cpp)
+target_link_libraries(history_bench PRIVATE telvaro_shell Qt6::Test)

@@ -52,6 +52,9 @@ class CodeMarks : public QObject {
   // Highlights the statement `read` of `program` and scrolls it into view.
   void ShowCurrent(const ProgramText& program, TextRange read);
 
+  // The code has been edited since the last run began: positions of the
+  // run's program no longer hold.
+  bool EditedSinceRun() const { return edited_; }
   // What the code section shows now.
   std::vector<Span> CurrentSpans() const;
   // The marked words, and the lines (block numbers) marked, of all marks.

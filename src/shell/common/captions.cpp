@@ -84,6 +84,8 @@ constexpr Translated kCannotRun{{"\"%1\" proqramını işə salmaq mümkün olma
                                  "Cannot start the program \"%1\": %2"}};
 constexpr Translated kNoPrinter{{"Printer quraşdırılmayıb.", "Принтер не установлен.", "No printer is installed."}};
 constexpr Translated kPngPicture{{"PNG şəkli (*.png)", "Рисунок PNG (*.png)", "PNG picture (*.png)"}};
+constexpr Translated kSvgPicture{{"SVG vektor şəkli (*.svg)", "Векторный рисунок SVG (*.svg)",
+                                  "SVG vector picture (*.svg)"}};
 constexpr Translated kPrintFailed{{"Çap etmək mümkün olmadı.", "Не удалось напечатать.", "Printing failed."}};
 
 }  // namespace
@@ -121,6 +123,7 @@ const Translated& CannotReadFileError() { return kCannotRead; }
 const Translated& ProgramTooLargeError() { return kProgramTooLarge; }
 const Translated& NoPrinterError() { return kNoPrinter; }
 const Translated& PngPictureFilter() { return kPngPicture; }
+const Translated& SvgPictureFilter() { return kSvgPicture; }
 const Translated& ClassFolderTitle() { return kClassFolderTitle; }
 const Translated& ModelQuestion() { return kModelQuestion; }
 const Translated& ClassProgress() { return kClassProgress; }

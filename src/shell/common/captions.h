@@ -49,6 +49,7 @@ const Translated& ProgramTooLargeError();  // %1 file, %2 the most kilobytes the
 const Translated& NoPrinterError();
 // Save as picture's file types besides JPEG, as the file dialog lists them.
 const Translated& PngPictureFilter();
+const Translated& SvgPictureFilter();
 
 // Check a class: the folder dialog's title, whether to compare with a model,
 // the progress (%1 done, %2 of all) and its button, the error of a folder

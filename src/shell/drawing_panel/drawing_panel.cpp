@@ -52,6 +52,30 @@ constexpr int kWidestGlow = 3 * kCanvasSize;
 // A press and a release this far apart, in pixels, still make a click.
 constexpr int kClickSlack = 3;
 
+// Every pixel within `reach` pixels (across and along, a square) of a
+// painted pixel of `image` takes the painted colour: a maximum over a
+// window, row by row and then column by column.
+void Widen(QImage& image, int reach) {
+  const int width = image.width(), height = image.height();
+  std::vector<quint32> line;
+  const auto pass = [&](int count, int length, auto at) {
+    line.resize(std::size_t(length));
+    for (int i = 0; i < count; ++i) {
+      for (int j = 0; j < length; ++j) line[std::size_t(j)] = at(i, j);
+      for (int j = 0; j < length; ++j) {
+        quint32 painted = 0;
+        for (int k = std::max(0, j - reach); k <= std::min(length - 1, j + reach) && !painted; ++k)
+          painted = line[std::size_t(k)];
+        at(i, j) = painted;
+      }
+    }
+  };
+  auto* pixels = reinterpret_cast<quint32*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / 4;
+  pass(height, width, [&](int y, int x) -> quint32& { return pixels[y * stride + x]; });
+  pass(width, height, [&](int x, int y) -> quint32& { return pixels[y * stride + x]; });
+}
+
 }  // namespace
 
 DrawingPanel::DrawingPanel(Turtle& turtle, QWidget* parent)
@@ -129,22 +153,25 @@ void DrawingPanel::SetGlow(std::vector<GlowLine> lines, std::vector<QRect> areas
   // statement of a long repeat costs one picture per repaint, not its lines.
   glowImage_ = QImage();
   if (!glowBounds_.isEmpty()) {
+    // The lines as they were drawn, then widened by the halo: a statement of
+    // a long repeat glows in a few milliseconds where drawing each of its
+    // lines with a wide pen took a good part of a second.
     glowImage_ = QImage(glowBounds_.size(), QImage::Format_ARGB32_Premultiplied);
     glowImage_.fill(Qt::transparent);
-    QPainter band(&glowImage_);
-    band.translate(-glowBounds_.topLeft());
-    const QColor opaque(kGlowColour.rgb());
-    for (const GlowLine& line : glowLines_) {
-      band.setPen(QPen(opaque, std::min(line.width, kWidestGlow) + 2 * kGlowHalo, Qt::SolidLine, Qt::RoundCap,
-                       Qt::RoundJoin));
-      // A line of one point glows as a dot.
-      if (line.from == line.to)
-        band.drawPoint(line.from);
-      else
-        band.drawLine(line.from, line.to);
+    {
+      QPainter band(&glowImage_);
+      band.translate(-glowBounds_.topLeft());
+      const QColor opaque(kGlowColour.rgb());
+      for (const GlowLine& line : glowLines_) {
+        band.setPen(QPen(opaque, std::clamp(line.width, 1, kWidestGlow), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (line.from == line.to)
+          band.drawPoint(line.from);
+        else
+          band.drawLine(line.from, line.to);
+      }
+      for (const QRect& area : glowAreas_) band.fillRect(area, opaque);
     }
-    for (const QRect& area : glowAreas_)
-      band.fillRect(area.adjusted(-kGlowHalo, -kGlowHalo, kGlowHalo, kGlowHalo), opaque);
+    Widen(glowImage_, kGlowHalo);
   }
   update(GlowRect());
 }

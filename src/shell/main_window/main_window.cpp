@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
@@ -22,7 +21,6 @@
 
 #include <cmath>
 
-#include "files/checked_file.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/keywords.h"
 #include "interpreter/program_file.h"
@@ -33,6 +31,7 @@
 #include "shell/common/color_button.h"
 #include "shell/common/dialogs.h"
 #include "shell/drawing_panel/drawing_panel.h"
+#include "shell/drawing_panel/history_bar.h"
 #include "shell/help_window/help_window.h"
 #include "shell/common/keyboard_layout.h"
 #include "shell/drawing_panel/printing.h"
@@ -41,8 +40,11 @@
 #include "shell/runs/run_controller.h"
 #include "shell/runs/run_controls.h"
 #include "shell/runs/watch_panel.h"
+#include "turtle/drawing_replay.h"
 #include "turtle/jpeg_export.h"
 #include "turtle/palette.h"
+#include "turtle/png_export.h"
+#include "turtle/svg_export.h"
 #include "turtle/turtle.h"
 
 // Resources live in the static library and must be registered by name,
@@ -54,18 +56,6 @@ namespace telvaro {
 namespace {
 
 const QString kPictureFilter = QStringLiteral("Jpg file (*.jpg)");
-
-// PNG keeps every pixel of the drawing, where JPEG blurs thin lines.
-bool SavePng(const QImage& image, const QString& path, QString* error) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) {
-    *error = QStringLiteral("PNG encoding failed");
-    return false;
-  }
-  return WriteFileChecked(path, png, error);
-}
 
 // The main window's client area below the menu bar, as designed.
 constexpr QSize kDesignClientSize{794, 592};
@@ -122,6 +112,7 @@ MainWindow::MainWindow(DialogProvider& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), turtle_(std::make_unique<Turtle>()) {
   InitShellResources();
   interpreter_ = std::make_unique<Interpreter>(*turtle_, engineHost_);
+  replay_ = std::make_unique<DrawingReplay>(turtle_->Record());
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(ProgramDocument::TitleFor(QString()));
   setWindowIcon(QIcon(QStringLiteral(":/icons/telvaro.png")));
@@ -240,6 +231,9 @@ QWidget* MainWindow::CreateGraphicsPanel() {
   drawingPanel_->setObjectName(QStringLiteral("drawingPanel"));
   connect(drawingPanel_, &DrawingPanel::Resized, this, &MainWindow::drawingPanelResized);
   connect(drawingPanel_, &DrawingPanel::MouseOverCanvas, this, &MainWindow::showCanvasCoordinates);
+  connect(drawingPanel_, &DrawingPanel::CanvasClicked, this, &MainWindow::canvasClicked);
+  connect(drawingPanel_->History(), &HistoryBar::StatementChosen, this, &MainWindow::ShowHistoryAt);
+  drawingPanel_->SetCanvasTip([this](QPoint point) { return CanvasTip(point); });
   layout->addWidget(drawingPanel_, 1);
   layout->addWidget(CreatePalettePanel());
   return graphicsPanel;
@@ -319,7 +313,9 @@ void MainWindow::useLanguage(Language language) {
 // ------------------------------------------------------------------- files
 
 void MainWindow::ResetCanvas() {
+  ForgetHistory();
   turtle_->ResetCanvas();
+  replay_->Restart();
   drawingPanel_->ShowAll();
 }
 
@@ -377,8 +373,13 @@ void MainWindow::ConnectRunControls() {
   RunController* controller = runController_.get();
   connect(runControls_->StepAction(), &QAction::triggered, this, &MainWindow::stepProgram);
   connect(runControls_, &RunControls::SpeedChosen, controller, &RunController::SetSpeed);
-  connect(controller, &RunController::StatementRun, this,
-          [this](const StatementSpan& statement) { codeMarks_->ShowCurrent(interpreter_->Program(), statement.read); });
+  connect(codeEdit_, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::UpdateGlow);
+  connect(codeEdit_, &QPlainTextEdit::textChanged, this, &MainWindow::UpdateGlow);
+  connect(controller, &RunController::StatementRun, this, [this](const StatementSpan& statement) {
+    codeMarks_->ShowCurrent(interpreter_->Program(), statement.read);
+    // A step of a paused run: the history grows by it.
+    if (runController_->Paused()) OfferHistory();
+  });
   connect(controller, &RunController::StatementReported, this,
           [this](const StatementSpan& statement) { codeMarks_->Reported(interpreter_->Program(), statement.read); });
   connect(controller, &RunController::ChangesDue, this, [this] { engineHost_.ShowRunChanges(); });
@@ -393,6 +394,7 @@ void MainWindow::ConnectRunControls() {
     runControls_->ApplyLanguage(language);
     watchPanel_->ApplyLanguage(language);
     codeMarks_->SetLanguage(language);
+    drawingPanel_->History()->ApplyLanguage(language);
   });
 }
 
@@ -413,14 +415,19 @@ void MainWindow::StartRun() {
   // that the start may still make.
   startUpLayoutDone_ = true;
   messageView_->clear();
+  ForgetHistory();
   const QString code = document_->Text();
   codeMarks_->BeginRun(code);
   interpreter_->Start(SplitProgramLines(code));
+  runCode_ = code;
+  places_.reset();
+  replay_->Restart();
 }
 
 void MainWindow::FinishRun() {
   engineHost_.ShowRunChanges();
   codeMarks_->EndRun();
+  OfferHistory();
   ShowWatch();
   emit RunFinished();
   if (closeRequest_ == CloseRequest::AfterRun) {
@@ -438,9 +445,19 @@ void MainWindow::ApplyRunState() {
   runControls_->SetAccepting(accepted.step, accepted.speed);
   // Setting it, even to what it is, tells the whole section it changed.
   if (codeEdit_->isReadOnly() == accepted.editing) codeEdit_->setReadOnly(!accepted.editing);
+  // The history shows while nothing runs; a run draws on the canvas itself.
+  switch (runController_->Phase()) {
+    case RunPhase::FullSpeed:
+    case RunPhase::Paced: ForgetHistory(); break;
+    case RunPhase::Paused: OfferHistory(); break;
+    case RunPhase::Idle: break;
+  }
 }
 
-void MainWindow::ShowWatch() { watchPanel_->Show(*turtle_, interpreter_->Variables()); }
+void MainWindow::ShowWatch() {
+  const Turtle& shown = drawingPanel_->ShowingMoment() ? replay_->Replayed() : *turtle_;
+  watchPanel_->Show(shown, interpreter_->Variables());
+}
 
 void MainWindow::stopProgram() { runController_->Stop(); }
 
@@ -499,17 +516,29 @@ void MainWindow::showCanvasCoordinates(QPoint point) {
 
 void MainWindow::savePicture() {
   const QString pngFilter = PngPictureFilter().In(language_);
+  const QString svgFilter = SvgPictureFilter().In(language_);
   QString filter;
   const QString path = dialogs_.GetSaveFileName(
-      this, {kPictureFilter, QStringLiteral("jpg"), QStringLiteral("Telvaro1"), {pngFilter}}, &filter);
+      this, {kPictureFilter, QStringLiteral("jpg"), QStringLiteral("Telvaro1"), {pngFilter, svgFilter}}, &filter);
   if (path.isEmpty()) return;
   // A name's own extension wins over the filter, which decides for a name
   // without one the dialog knows.
   const QString suffix = QFileInfo(path).suffix().toLower();
-  const bool png = suffix == u"png" || (suffix != u"jpg" && suffix != u"jpeg" && filter == pngFilter);
+  enum class Type { Jpeg, Png, Svg };
+  Type type = filter == pngFilter ? Type::Png : filter == svgFilter ? Type::Svg : Type::Jpeg;
+  if (suffix == u"jpg" || suffix == u"jpeg") type = Type::Jpeg;
+  if (suffix == u"png") type = Type::Png;
+  if (suffix == u"svg") type = Type::Svg;
+  // The part of the canvas the panel shows, as in the JPEG and the PNG.
+  const QRect area = QRect(QPoint(0, 0), turtle_->PanelSize()) & QRect(0, 0, kCanvasSize, kCanvasSize);
   QString error;
-  if (!(png ? SavePng(turtle_->VisiblePart(), path, &error) : SaveJpeg(turtle_->VisiblePart(), path, &error)))
-    dialogs_.Error(this, CannotWriteFileError().In(language_).arg(path, error));
+  bool saved = false;
+  switch (type) {
+    case Type::Jpeg: saved = SaveJpeg(turtle_->VisiblePart(), path, &error); break;
+    case Type::Png: saved = SavePng(turtle_->VisiblePart(), path, &error); break;
+    case Type::Svg: saved = SaveSvg(turtle_->Record(), area, path, &error); break;
+  }
+  if (!saved) dialogs_.Error(this, CannotWriteFileError().In(language_).arg(path, error));
 }
 
 void MainWindow::printDrawing() {

@@ -5,9 +5,11 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 #include "music/music_port.h"
 #include "shell/common/captions.h"
+#include "shell/code_section/statement_places.h"
 #include "shell/common/qt_translations.h"
 #include "shell/main_window/program_document.h"
 #include "shell/main_window/window_engine_host.h"
@@ -26,6 +28,7 @@ namespace telvaro {
 
 class DialogProvider;
 class DrawingPanel;
+class DrawingReplay;
 class Interpreter;
 class ColorButton;
 class AboutWindow;
@@ -170,6 +173,27 @@ class MainWindow : public QMainWindow {
   void ShowWatch();
   void ClassChecked(bool ok);
 
+  // The drawing's history (main_window_history.cpp).
+  bool HistoryShown() const;
+  // The statement after which the drawing is shown; DrawingRecord::kAll at
+  // the end.
+  quint64 ShownStatement() const;
+  // Where the last run's statements stand in the code; null once the code
+  // has been edited.
+  const StatementPlaces* Places();
+  // Shows the slider at the end of the run so far, or hides it when the
+  // run drew nothing.
+  void OfferHistory();
+  void ForgetHistory();
+  void ShowHistoryAt(quint64 statement);
+  // The statement that drew the topmost line or text near the canvas point,
+  // outside a run.
+  const StatementPlaces::Place* DrawnAt(QPoint point);
+  void canvasClicked(QPoint point);
+  QString CanvasTip(QPoint point);
+  // The lines of the statement at the caret glow.
+  void UpdateGlow();
+
   DialogProvider& dialogs_;
   std::unique_ptr<Turtle> turtle_;
   WindowEngineHost engineHost_;
@@ -203,6 +227,14 @@ class MainWindow : public QMainWindow {
   CodeMarks* codeMarks_ = nullptr;
   WatchPanel* watchPanel_ = nullptr;
   CloseRequest closeRequest_ = CloseRequest::None;
+
+  // Shows the drawing after any statement of the last run.
+  std::unique_ptr<DrawingReplay> replay_;
+  // The code the last run read, and where its statements stand in it.
+  QString runCode_;
+  std::optional<StatementPlaces> places_;
+  // The statement whose lines glow, and the statement of the history shown.
+  std::optional<std::pair<int, quint64>> glowing_;
 
   QString classRunner_;
   std::unique_ptr<ClassReport> classReport_;

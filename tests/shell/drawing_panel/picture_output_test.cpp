@@ -68,12 +68,33 @@ TEST_F(PictureTest, SaveAsPngKeepsEveryPixelOfTheVisiblePart) {
   EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), form->turtle().VisiblePart());
 }
 
+// SVG holds the drawing as lines, over the same part of the canvas.
+TEST_F(PictureTest, SaveAsSvgWritesTheLinesOfTheVisiblePart) {
+  form->useLanguage(Language::English);
+  Run(QStringLiteral("pencolor 4 pendown forward 100 right 90 forward 50"));
+  const QString path = Path(QStringLiteral("Telvaro1.svg"));
+  dialogs.saveAnswers = {path};
+  dialogs.filterAnswers = {QStringLiteral("SVG vector picture (*.svg)")};
+  Trigger("savePictureAction");
+  ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+  EXPECT_EQ(dialogs.saveRequests[0].moreFilters,
+            QStringList({QStringLiteral("PNG picture (*.png)"), QStringLiteral("SVG vector picture (*.svg)")}));
+  EXPECT_TRUE(dialogs.errors.isEmpty());
+  const QString svg = QString::fromUtf8(Bytes(path));
+  const QSize panel = form->drawingPanel()->size();
+  EXPECT_TRUE(svg.contains(QStringLiteral("<svg"))) << svg.toStdString();
+  EXPECT_TRUE(svg.contains(QStringLiteral("width=\"%1\" height=\"%2\"").arg(panel.width()).arg(panel.height())))
+      << svg.toStdString();
+  EXPECT_TRUE(svg.contains(QStringLiteral("#ff0000"), Qt::CaseInsensitive)) << svg.toStdString();
+}
+
 // The name's extension decides the type; the filter decides for a name
 // without a known one.
 TEST_F(PictureTest, ThePictureTypeFollowsTheExtensionThenTheFilter) {
   Run(QStringLiteral("pendown forward 100"));
   const QString jpeg = QStringLiteral("Jpg file (*.jpg)");
   const QString png = QStringLiteral("PNG picture (*.png)");
+  const QString svg = QStringLiteral("SVG vector picture (*.svg)");
   form->useLanguage(Language::English);
   const struct {
     const char* name;
@@ -82,7 +103,8 @@ TEST_F(PictureTest, ThePictureTypeFollowsTheExtensionThenTheFilter) {
   } cases[] = {
       {"a.png", jpeg, "\x89PNG"},    {"b.PNG", jpeg, "\x89PNG"},     {"c.jpg", png, "\xFF\xD8\xFF"},
       {"d.jpeg", png, "\xFF\xD8\xFF"}, {"e.picture", png, "\x89PNG"}, {"f.picture", jpeg, "\xFF\xD8\xFF"},
-      {"g", png, "\x89PNG"},
+      {"g", png, "\x89PNG"},      {"h.svg", png, "<?xml"},         {"i.picture", svg, "<?xml"},
+      {"j.png", svg, "\x89PNG"},
   };
   for (const auto& c : cases) {
     const QString path = Path(QLatin1StringView(c.name));
