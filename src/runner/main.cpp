@@ -25,7 +25,7 @@
 #include "report/ink.h"
 #include "runner/runner_music.h"
 #include "turtle/jpeg_export.h"
-#include "turtle/picture.h"
+#include "turtle/png_export.h"
 #include "turtle/turtle.h"
 
 namespace {
@@ -288,18 +288,9 @@ QString StateLine(const Turtle& turtle, bool failed) {
   Fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
 }
 
-// Encoded by libpng directly: going through QImage::save first looks for
-// image format plugins, which costs a class report's every run more than
-// the encoding itself.
 void WritePng(const QImage& image, const QString& path) {
-  QByteArray png;
-  try {
-    png = EncodePng(PictureOf(image));
-  } catch (const PictureError& e) {
-    FailWrite(path, QString::fromUtf8(e.what()));
-  }
   QString error;
-  if (!WriteFileChecked(path, png, &error)) FailWrite(path, error);
+  if (!SavePng(image, path, &error)) FailWrite(path, error);
 }
 
 void WriteOutputs(const Options& o, Turtle& turtle) {

@@ -1,17 +1,19 @@
 #include "turtle/png_export.h"
 
-#include <QBuffer>
-
 #include "files/checked_file.h"
+#include "turtle/picture.h"
 
 namespace telvaro {
 
+// Through libpng directly: QImage::save first looks for image format
+// plugins, which costs a class report's every run more than the encoding.
 std::optional<QByteArray> EncodePng(const QImage& image) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return std::nullopt;
-  return png;
+  if (image.isNull()) return std::nullopt;
+  try {
+    return EncodePng(PictureOf(image));
+  } catch (const PictureError&) {
+    return std::nullopt;
+  }
 }
 
 bool SavePng(const QImage& image, const QString& path, QString* error) {
