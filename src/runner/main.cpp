@@ -24,8 +24,10 @@
 #include "report/class_report.h"
 #include "report/ink.h"
 #include "runner/runner_music.h"
+#include "turtle/drawing_record.h"
 #include "turtle/jpeg_export.h"
 #include "turtle/png_export.h"
+#include "turtle/svg_export.h"
 #include "turtle/turtle.h"
 
 namespace {
@@ -52,7 +54,8 @@ QString Usage() {
   return QStringLiteral(
              "usage: telvaro-run [--lang %1] [--panel WxH] [--canvas OUT.png] [--picture OUT.jpg] "
              "[--turtle OUT.png] [--state] [--no-wait] [--max-statements N] [--music-dir DIR] [--midi-log FILE] "
-             "[--trace] [--time-limit S] [--silent] [--ink OUT.png] [--summary] PROGRAM.tlv\n"
+             "[--trace] [--time-limit S] [--silent] [--ink OUT.png] [--summary] [--svg OUT.svg] [--history] "
+             "PROGRAM.tlv\n"
              "       telvaro-run --class FOLDER --report OUT [--model MODEL.tlv] [--lang %1] [--jobs N] "
              "[--time-limit S] [--max-statements N]\n"
              "       telvaro-run --translate %1 PROGRAM.tlv\n"
@@ -74,6 +77,8 @@ struct Options {
   bool silent = false;
   QString inkPath;
   bool summary = false;
+  QString svgPath;
+  bool history = false;
   // --class: the class's folder, the report's folder, the model program
   // and how many programs run at once.
   QString classFolder, reportFolder, model;
@@ -107,13 +112,30 @@ class CharacterColumns {
   std::vector<qsizetype> pairEnds_;
 };
 
+// Where a character of the program text stands in the program file's text:
+// "LINE:COLUMN", counted from 1 in characters.
+class SourcePlaces {
+ public:
+  explicit SourcePlaces(const QString& text) : code_(text), lines_(LineIndex::OfText(text)), columns_(text) {}
+  const QString& Code() const { return code_; }
+  qsizetype LineStart(int line) const { return lines_.LineStart(line); }
+  QByteArray Place(const SourceRange& first) const {
+    return QByteArray::number(first.line + 1) + ':' +
+           QByteArray::number(columns_.Column(lines_.LineStart(first.line), first.columnBegin) + 1);
+  }
+
+ private:
+  QString code_;
+  LineIndex lines_;
+  CharacterColumns columns_;
+};
+
 class RunnerHost : public EngineHost {
  public:
   RunnerHost(Language language, bool noWait, MusicPort& music) : language_(language), noWait_(noWait), music_(music) {}
   // Before each statement, "LINE:COLUMN WORD": where its first word stands
-  // in the program file's text `code`, counted from 1 in characters, and the
-  // word as written.
-  void TraceStatements(const QString& code) { trace_.emplace(code); }
+  // in the program file, and the word as written.
+  void TraceStatements(const SourcePlaces& places) { trace_ = &places; }
   void AddReport(const Report& report) override {
     reported_ = true;
     if (report.diagnostic == Diagnostic::StatementLimit) statementLimitReached_ = true;
@@ -124,11 +146,10 @@ class RunnerHost : public EngineHost {
     if (!trace_) return;
     const std::vector<SourceRange> word = statement.program.SourceRanges(statement.word);
     if (word.empty()) return;
-    const qsizetype lineStart = trace_->lines.LineStart(word[0].line);
-    const QByteArray place = QByteArray::number(word[0].line + 1) + ':' +
-                             QByteArray::number(trace_->columns.Column(lineStart, word[0].columnBegin) + 1) + ' ';
+    const QByteArray place = trace_->Place(word[0]) + ' ';
     std::fwrite(place.constData(), 1, size_t(place.size()), stdout);
-    PrintUtf8(QStringView(trace_->code).sliced(lineStart + word[0].columnBegin, word[0].columnEnd - word[0].columnBegin));
+    PrintUtf8(QStringView(trace_->Code())
+                  .sliced(trace_->LineStart(word[0].line) + word[0].columnBegin, word[0].columnEnd - word[0].columnBegin));
     std::fputc('\n', stdout);
   }
   Language UiLanguage() const override { return language_; }
@@ -154,13 +175,7 @@ class RunnerHost : public EngineHost {
   qint64 skippedWaits_ = 0;
   quint64 waits_ = 0;
   MusicPort& music_;
-  struct Trace {
-    explicit Trace(const QString& text) : code(text), lines(LineIndex::OfText(text)), columns(text) {}
-    QString code;
-    LineIndex lines;
-    CharacterColumns columns;
-  };
-  std::optional<Trace> trace_;
+  const SourcePlaces* trace_ = nullptr;
 };
 
 [[noreturn]] void Fail(const QString& reason) {
@@ -245,6 +260,10 @@ Options ParseArguments(const QStringList& args) {
       o.inkPath = value(i);
     } else if (a == u"--summary") {
       o.summary = true;
+    } else if (a == u"--svg") {
+      o.svgPath = value(i);
+    } else if (a == u"--history") {
+      o.history = true;
     } else if (a == u"--music-dir") {
       o.musicDir = value(i);
     } else if (a == u"--midi-log") {
@@ -300,6 +319,34 @@ void WriteOutputs(const Options& o, Turtle& turtle) {
     FailWrite(o.picturePath, error);
   if (!o.turtlePath.isEmpty()) WritePng(turtle.TurtlePicture(), o.turtlePath);
   if (!o.inkPath.isEmpty()) WritePng(InkPart(turtle.Canvas(), turtle.TakeDirtyRect()), o.inkPath);
+  if (!o.svgPath.isEmpty() && !SaveSvg(turtle.Record(), QRect(0, 0, kCanvasSize, kCanvasSize), o.svgPath, &error))
+    FailWrite(o.svgPath, error);
+}
+
+// --history: "STATEMENT LINE:COLUMN KIND" for every line, text and clean of
+// the run, in order; a record that reached its limit says so on the
+// standard error.
+void PrintHistory(const DrawingRecord& record, const ProgramText& program, const SourcePlaces& places) {
+  QByteArray out;
+  for (DrawingRecord::Walker walker(record); !walker.AtEnd();) {
+    const DrawingRecord::Change& c = walker.Next();
+    const char* kind = c.kind == DrawingRecord::Kind::kLine    ? "line"
+                       : c.kind == DrawingRecord::Kind::kText  ? "text"
+                       : c.kind == DrawingRecord::Kind::kClean ? "clean"
+                                                               : nullptr;
+    if (!kind) continue;
+    const std::vector<SourceRange> first = program.SourceRanges({c.mark.position, c.mark.position + 1});
+    out += QByteArray::number(c.mark.statement) + ' ' + (first.empty() ? QByteArray("0:0") : places.Place(first[0])) +
+           ' ' + kind + '\n';
+    if (out.size() > (1 << 16)) {
+      std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+      out.clear();
+    }
+  }
+  std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+  if (record.Full())
+    std::fprintf(stderr, "telvaro-run: the history stops after statement %llu, where the record reached its limit\n",
+                 static_cast<unsigned long long>(record.CompleteThrough()));
 }
 
 // --silent: a melody is looked up as in a run that sounds, so that a missing
@@ -403,7 +450,9 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
   interpreter.Start(BuildProgramTextOfFile(*text));
-  if (options.trace) host.TraceStatements(*text);
+  std::optional<SourcePlaces> places;
+  if (options.trace || options.history) places.emplace(*text);
+  if (options.trace) host.TraceStatements(*places);
   text.reset();  // the run keeps its own text
   // The run's time is the time it took and the waits it did not sleep, so
   // that a program that waits an hour without sleeping it still meets the
@@ -431,6 +480,7 @@ int main(int argc, char** argv) {
   if (limit == Limit::Time)
     std::fprintf(stderr, "telvaro-run: stopped at the time limit of %g s\n", options.timeLimit);
   const qint64 milliseconds = runMilliseconds();
+  if (options.history) PrintHistory(turtle.Record(), interpreter.Program(), *places);
 
   // The summary comes before the files, so that a reader can tell a file
   // that could not be written from a program that could not be read.

@@ -356,4 +356,36 @@ TEST(RunnerTranslate, PrintsTheProgramInTheOtherSpellingAndRunsNothing) {
   EXPECT_EQ(RunOn("forward 1", {QStringLiteral("--translate"), QStringLiteral("de")}).exitCode, 2);
 }
 
+TEST(RunnerHistory, PrintsEveryLineTextAndCleanWithItsStatementAndPlace) {
+  // Statements: pendown, repeat, forward, right, forward, right, write,
+  // clean, forward; the turns and the pen make no line of the history.
+  const Printed p = RunOn("pendown\nrepeat 2 [forward 10 right 90]\n  write \"a\" clean\nforward 5",
+                          {QStringLiteral("--history"), QStringLiteral("--state")});
+  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_TRUE(p.out.startsWith("3 2:11 line\n5 2:11 line\n7 3:3 text\n8 3:13 clean\n9 4:1 line\nx=")) << p.out.toStdString();
+
+  const Printed help = RunOn("", {QStringLiteral("--help")});
+  EXPECT_TRUE(help.out.contains("[--svg OUT.svg] [--history]")) << help.out.toStdString();
+}
+
+TEST(RunnerSvg, WritesTheWholeCanvasThroughTheCheckedWriter) {
+  QTemporaryDir dir;
+  const QString svg = dir.filePath(QStringLiteral("drawing.svg"));
+  const Printed p = RunOn("pendown forward 100 penwidth 4 right 90 forward 50", {QStringLiteral("--svg"), svg});
+  EXPECT_EQ(p.exitCode, 0);
+  const QByteArray written = FileBytes(svg);
+  EXPECT_TRUE(written.startsWith("<?xml")) << written.toStdString();
+  EXPECT_TRUE(written.contains("width=\"2000\" height=\"2000\" viewBox=\"0 0 2000 2000\"")) << written.toStdString();
+  // One-pixel lines run through the pixels' centres, wider ones on the
+  // canvas coordinates.
+  EXPECT_TRUE(written.contains("stroke-width=\"1\" d=\"M400.5 300.5 L400.5 200.5\"")) << written.toStdString();
+  EXPECT_TRUE(written.contains("stroke-width=\"4\" d=\"M400 200 L450 200\"")) << written.toStdString();
+
+  const QString program = dir.filePath(QStringLiteral("p.tlv"));
+  WriteFile(program, "pendown forward 50\n");
+  const RunResult folder = RunRunner({QStringLiteral("--svg"), dir.path(), program});
+  EXPECT_EQ(folder.exitCode, 2);
+  EXPECT_TRUE(folder.err.contains("not a regular file")) << folder.err.toStdString();
+}
+
 }  // namespace
