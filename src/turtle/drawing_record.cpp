@@ -92,7 +92,7 @@ void DrawingRecord::Discard() {
   blocks_.clear();
   size_ = 0;
   texts_.clear();
-  textCharacters_ = 0;
+  textBytes_ = 0;
   full_ = false;
   fullAt_ = 0;
   if (!base_.isNull()) spareBase_ = std::move(base_);
@@ -137,19 +137,21 @@ void DrawingRecord::AppendSlowly(Kind kind, qint32 a, qint32 b) {
 
 void DrawingRecord::AppendText(RecordedText text) {
   if (!recording_ || full_) return;
-  if (textCharacters_ + std::size_t(text.text.size()) > kRecordTextLimit) {
+  // The text's own block of memory, with its header, and its place here.
+  const std::size_t bytes = std::size_t(text.text.size()) * sizeof(QChar) + 32 + sizeof(RecordedText);
+  if (textBytes_ + bytes > kRecordTextBytes) {
     BecomeFull();
     return;
   }
   const std::size_t before = size_;
   Append(Kind::kText, qint32(texts_.size()));
   if (size_ == before) return;
-  textCharacters_ += std::size_t(text.text.size());
+  textBytes_ += bytes;
   texts_.push_back(std::move(text));
 }
 
 std::size_t DrawingRecord::MemoryBytes() const {
-  std::size_t bytes = blocks_.size() * kBlockEntries * sizeof(Entry) + texts_.capacity() * sizeof(RecordedText);
+  std::size_t bytes = blocks_.size() * kBlockEntries * sizeof(Entry) + texts_.size() * sizeof(RecordedText);
   for (const RecordedText& t : texts_) bytes += std::size_t(t.text.capacity()) * sizeof(QChar);
   return bytes + std::size_t(base_.sizeInBytes());
 }

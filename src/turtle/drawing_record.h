@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,9 +19,10 @@ namespace telvaro {
 // than a pupil's drawing makes (W1's 100,000 lines make 200,000). A run that
 // makes more keeps the earliest ones, and its history stops there.
 inline constexpr std::size_t kRecordEntryLimit = 5'000'000;
-// The most characters of written texts one record keeps (32 MB): a loop
-// that writes a long text again and again fills it long before the changes.
-inline constexpr std::size_t kRecordTextLimit = 16'000'000;
+// The most memory the written texts of one record take, counted as their
+// characters and a fixed share for each text: a loop that writes again and
+// again, a long text or a short one, fills it long before the changes.
+inline constexpr std::size_t kRecordTextBytes = 32 << 20;
 
 // How far from a line's edge or a text's box a canvas point still picks it.
 inline constexpr int kPickTolerance = 3;
@@ -211,7 +213,7 @@ class DrawingRecord {
   // The last statement told by SetStatement: for a record of a run, the
   // statements the run executed.
   quint64 Statements() const { return statement_; }
-  // The record reached kRecordEntryLimit or kRecordTextLimit and left out
+  // The record reached kRecordEntryLimit or kRecordTextBytes and left out
   // the changes after it.
   bool Full() const { return full_; }
   // The statements whose changes are all in the record: Statements(), or
@@ -269,8 +271,9 @@ class DrawingRecord {
   Entry* blockEnd_ = nullptr;
   std::vector<std::unique_ptr<Entry[]>> blocks_;
   std::size_t size_ = 0;
-  std::vector<RecordedText> texts_;
-  std::size_t textCharacters_ = 0;
+  // A deque: it grows without copying or leaving capacity unused.
+  std::deque<RecordedText> texts_;
+  std::size_t textBytes_ = 0;
   bool full_ = false;
   quint64 fullAt_ = 0;
   QImage base_;

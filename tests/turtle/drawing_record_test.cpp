@@ -231,15 +231,20 @@ TEST(DrawingRecord, StopsAtItsLimitAndKeepsTheEarliestChanges) {
 }
 
 TEST(DrawingRecord, KeepsABoundedAmountOfWrittenText) {
-  Engine e;
-  const QString text(60000, u'x');
-  e.Run(QStringLiteral("repeat 300 [write \"%1\" forward 1]").arg(text));
-  const DrawingRecord& record = e.turtle.Record();
-  EXPECT_TRUE(e.host.messages.isEmpty());
-  EXPECT_TRUE(record.Full());
-  EXPECT_EQ(record.Statements(), e.interpreter.StatementsExecuted());
-  EXPECT_LT(record.CompleteThrough(), record.Statements());
-  EXPECT_LE(record.MemoryBytes(), kRecordTextLimit * sizeof(QChar) + (std::size_t(2) << 20));
+  // Long texts a few times, and short ones many times (too small to draw,
+  // which costs time, but recorded all the same).
+  const QString programs[] = {QStringLiteral("repeat 300 [write \"%1\" forward 1]").arg(QString(60000, u'x')),
+                              QStringLiteral("textsize 0 repeat 1000000 [write \"ab\"]")};
+  for (const QString& program : programs) {
+    Engine e;
+    e.Run(program);
+    const DrawingRecord& record = e.turtle.Record();
+    EXPECT_TRUE(e.host.messages.isEmpty());
+    EXPECT_TRUE(record.Full());
+    EXPECT_EQ(record.Statements(), e.interpreter.StatementsExecuted());
+    EXPECT_LT(record.CompleteThrough(), record.Statements());
+    EXPECT_LE(record.MemoryBytes(), kRecordTextBytes + (std::size_t(2) << 20));
+  }
 }
 
 }  // namespace
