@@ -13,18 +13,14 @@
 #include "turtle/drawing_record.h"
 #include "turtle/drawing_replay.h"
 #include "turtle/turtle.h"
+#include "recorded_program.h"
 
 namespace telvaro {
 namespace {
 
 using testing::Engine;
 
-struct Program {
-  const char* name;
-  // Run first, unrecorded by the checks: what the recorded run draws over.
-  const char* before;
-  const char* code;
-};
+using Program = testing::RecordedProgram;
 
 const Program kPrograms[] = {
     {"lines", "", "pendown forward 100 right 90 forward 50 left 45 backward 30 right 1 forward 7"},
@@ -62,8 +58,7 @@ class RecordOfProgram : public ::testing::TestWithParam<Program> {};
 TEST_P(RecordOfProgram, RebuildsTheCanvasOfTheRunStoppedAtEveryStatement) {
   const Program& program = GetParam();
   Engine e;
-  if (*program.before) e.Run(QString::fromUtf8(program.before));
-  e.Run(QString::fromUtf8(program.code));
+  testing::RunOverItsStart(e, program);
   const DrawingRecord& record = e.turtle.Record();
   const quint64 statements = record.Statements();
   ASSERT_EQ(statements, e.interpreter.StatementsExecuted());

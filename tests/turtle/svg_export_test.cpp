@@ -14,6 +14,7 @@
 #include "turtle/drawing_record.h"
 #include "turtle/svg_export.h"
 #include "turtle/turtle.h"
+#include "recorded_program.h"
 
 namespace telvaro {
 namespace {
@@ -72,11 +73,7 @@ QImage Rasterised(const QByteArray& svg, const QTemporaryDir& dir) {
   return QImage(out).convertToFormat(QImage::Format_RGB32);
 }
 
-struct Program {
-  const char* name;
-  const char* before;
-  const char* code;
-};
+using Program = testing::RecordedProgram;
 
 const Program kPrograms[] = {
     {"one-pixel lines in every direction", "",
@@ -95,8 +92,7 @@ class SvgOfProgram : public ::testing::TestWithParam<Program> {};
 TEST_P(SvgOfProgram, RasterisedLaysItsInkOnTheCanvasInk) {
   const Program& program = GetParam();
   Engine e;
-  if (*program.before) e.Run(QString::fromUtf8(program.before));
-  e.Run(QString::fromUtf8(program.code));
+  testing::RunOverItsStart(e, program);
   const DrawingRecord& record = e.turtle.Record();
   std::vector<QRect> texts;
   for (DrawingRecord::Walker walker(record); !walker.AtEnd();) {
