@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the runner on the standard workloads (T100k with --trace): best of
 # several runs, whole process, one core; peak memory (max RSS) per workload.
-# Then the evaluator's micro-benchmarks, W1 in the window (offscreen and
-# under Xvfb), loading help files into the help window, and hostile help
+# Then the evaluator's micro-benchmarks, the drawing's record on W1 (run
+# time with and without it, memory, rebuild), W1 in the window (offscreen
+# and under Xvfb), loading help files into the help window, and hostile help
 # files.
 # usage: bench/run.sh [RUNS]   (default 5)
 set -euo pipefail
@@ -12,7 +13,7 @@ runs=${1:-5}
 bash tools/install-deps.sh dev
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTELVARO_GUI=ON -DTELVARO_TESTS=OFF -DTELVARO_BENCH=ON >/dev/null
-cmake --build build-bench --target telvaro-run evaluator_bench gui_bench help_bench pacing_bench >/dev/null
+cmake --build build-bench --target telvaro-run evaluator_bench record_bench gui_bench help_bench pacing_bench >/dev/null
 runner=build-bench/bin/telvaro-run
 
 work=$(mktemp -d)
@@ -38,6 +39,10 @@ done
 echo
 echo "evaluator, ns per evaluation:"
 taskset -c 0 build-bench/bench/evaluator_bench --benchmark_min_time=0.2 2>/dev/null | grep -E '^BM_'
+
+echo
+echo "the drawing's record:"
+taskset -c 0 build-bench/bench/record_bench "$((runs * 3))"
 
 echo
 echo "W1 in the window against the same engine without one:"
