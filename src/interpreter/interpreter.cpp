@@ -572,6 +572,7 @@ bool Interpreter::Step() {
   if (machine_->Step()) return true;
   machine_.reset();
   state_.halted = true;
+  turtle_.EndRecord();
   return false;
 }
 

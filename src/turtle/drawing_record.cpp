@@ -4,11 +4,14 @@
 #include <QLineF>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "turtle/palette.h"
 #include "turtle/turtle.h"
@@ -20,11 +23,6 @@ namespace {
 constexpr long double kPi = std::numbers::pi_v<long double>;
 
 qint32 Wrap32(qint64 value) { return qint32(quint32(quint64(value))); }
-
-// The heading whose bits AppendTurn kept in two halves.
-double HeadingOf(qint32 low, qint32 high) {
-  return std::bit_cast<double>(quint64(quint32(low)) | quint64(quint32(high)) << 32);
-}
 
 // The distance from `p` to the segment from `a` to `b`.
 double DistanceToSegment(QPointF p, QPointF a, QPointF b) {
@@ -49,6 +47,10 @@ bool TextNear(const DrawingRecord::Change& c, QPoint point) {
 }  // namespace
 
 long double PictureAngleOf(double heading) { return heading * 180 / kPi + 90; }
+
+double TurnedRight(double heading, qint32 degrees) { return double(heading + degrees * kPi / 180); }
+
+double TurnedLeft(double heading, qint32 degrees) { return double(heading - degrees * kPi / 180); }
 
 long double TurtleState::PictureAngle() const { return PictureAngleOf(heading); }
 
@@ -90,6 +92,7 @@ void DrawingRecord::Discard() {
   lastStatement_ = 0;
   next_ = blockEnd_ = nullptr;
   blocks_.clear();
+  trimmed_ = false;
   size_ = 0;
   texts_.clear();
   textBytes_ = 0;
@@ -101,38 +104,67 @@ void DrawingRecord::Discard() {
   start_ = TurtleState();
 }
 
-bool DrawingRecord::Room() {
-  if (next_ != blockEnd_) return true;
+void DrawingRecord::FreeBlock::operator()(quint32* words) const { std::free(words); }
+
+bool DrawingRecord::Room(std::ptrdiff_t words) {
   if (size_ >= kRecordEntryLimit) {
     BecomeFull();
     return false;
   }
-  blocks_.push_back(std::make_unique_for_overwrite<Entry[]>(kBlockEntries));
-  next_ = blocks_.back().get();
-  blockEnd_ = next_ + std::min(kBlockEntries, kRecordEntryLimit - size_);
+  if (blockEnd_ - next_ >= words) return true;
+  if (!blocks_.empty()) blocks_.back().used = std::size_t(next_ - blocks_.back().words.get());
+  auto* memory = static_cast<quint32*>(std::aligned_alloc(kBlockBytes, kBlockBytes));
+  if (!memory) {
+    BecomeFull();
+    return false;
+  }
+#ifdef MADV_HUGEPAGE
+  madvise(memory, kBlockBytes, MADV_HUGEPAGE);
+#endif
+  blocks_.push_back({std::unique_ptr<quint32[], FreeBlock>(memory), 0});
+  trimmed_ = false;
+  next_ = memory;
+  blockEnd_ = memory + kBlockWords;
   return true;
+}
+
+std::size_t DrawingRecord::UsedWords(std::size_t index) const {
+  if (index >= blocks_.size()) return 0;
+  return index + 1 < blocks_.size() ? blocks_[index].used : std::size_t(next_ - blocks_[index].words.get());
+}
+
+void DrawingRecord::Trim() {
+  if (blocks_.empty() || trimmed_) return;
+  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+  const std::size_t usedBytes = (UsedWords(blocks_.size() - 1) * sizeof(quint32) + page - 1) / page * page;
+  if (usedBytes < kBlockBytes)
+    madvise(reinterpret_cast<char*>(blocks_.back().words.get()) + usedBytes, kBlockBytes - usedBytes, MADV_DONTNEED);
+  trimmed_ = true;
 }
 
 void DrawingRecord::BecomeFull() {
   full_ = true;
   fullAt_ = statement_;
-  next_ = blockEnd_;
+  blockEnd_ = next_;
 }
 
 void DrawingRecord::AppendSlowly(Kind kind, qint32 a, qint32 b) {
   if (!recording_ || full_) return;
   quint64 step = statement_ - lastStatement_;
-  if (step > kMaxStep) {
-    if (!Room()) return;
-    *next_++ = Entry{quint32(Kind::kSkip), position_, qint32(quint32(step)), qint32(quint32(step >> 32))};
+  const auto write = [this](quint32 head, qint32 a, qint32 b, std::ptrdiff_t words) {
+    const quint32 entry[kMostWords] = {head, quint32(position_), quint32(a), quint32(b)};
+    std::copy_n(entry, words, next_);
+    next_ += words;
     ++size_;
-    step = 0;
     lastStatement_ = statement_;
+  };
+  if (step > kMaxStep) {
+    if (!Room(WordsOf(Kind::kSkip))) return;
+    write(quint32(Kind::kSkip), qint32(quint32(step)), qint32(quint32(step >> 32)), WordsOf(Kind::kSkip));
+    step = 0;
   }
-  if (!Room()) return;
-  *next_++ = Entry{quint32(kind) | quint32(step) << kKindBits, position_, a, b};
-  ++size_;
-  lastStatement_ = statement_;
+  if (!Room(WordsOf(kind))) return;
+  write(quint32(kind) | quint32(step) << kKindBits, a, b, WordsOf(kind));
 }
 
 void DrawingRecord::AppendText(RecordedText text) {
@@ -151,7 +183,11 @@ void DrawingRecord::AppendText(RecordedText text) {
 }
 
 std::size_t DrawingRecord::MemoryBytes() const {
-  std::size_t bytes = blocks_.size() * kBlockEntries * sizeof(Entry) + texts_.size() * sizeof(RecordedText);
+  std::size_t bytes = blocks_.size() * kBlockBytes + texts_.size() * sizeof(RecordedText);
+  if (trimmed_) {
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    bytes -= kBlockBytes - (UsedWords(blocks_.size() - 1) * sizeof(quint32) + page - 1) / page * page;
+  }
   for (const RecordedText& t : texts_) bytes += std::size_t(t.text.capacity()) * sizeof(QChar);
   return bytes + std::size_t(base_.sizeInBytes());
 }
@@ -162,27 +198,47 @@ DrawingRecord::Walker::Walker(const DrawingRecord& record) : record_(&record), s
   TakeSkips();
 }
 
+bool DrawingRecord::Walker::AtEnd() const {
+  return word_ >= record_->UsedWords(block_) && block_ + 1 >= record_->blocks_.size();
+}
+
+const quint32* DrawingRecord::Walker::Peek() const {
+  const std::vector<Block>& blocks = record_->blocks_;
+  if (blocks.empty()) return nullptr;
+  if (word_ < record_->UsedWords(block_)) return blocks[block_].words.get() + word_;
+  return block_ + 1 < blocks.size() ? blocks[block_ + 1].words.get() : nullptr;
+}
+
 void DrawingRecord::Walker::TakeSkips() {
-  while (index_ < record_->size_) {
-    const Entry& e = record_->At(index_);
-    if (Kind(e.head & ((1u << kKindBits) - 1)) != Kind::kSkip) return;
-    statement_ += quint64(quint32(e.a)) | quint64(quint32(e.b)) << 32;
-    ++index_;
+  while (!AtEnd()) {
+    const quint32* e = Peek();
+    if (Kind(e[0] & ((1u << kKindBits) - 1)) != Kind::kSkip) return;
+    statement_ += quint64(e[2]) | quint64(e[3]) << 32;
+    if (word_ >= record_->UsedWords(block_)) {
+      ++block_;
+      word_ = 0;
+    }
+    word_ += std::size_t(WordsOf(Kind::kSkip));
   }
 }
 
-quint64 DrawingRecord::Walker::NextStatement() const {
-  return statement_ + (record_->At(index_).head >> kKindBits);
-}
+quint64 DrawingRecord::Walker::NextStatement() const { return statement_ + (Peek()[0] >> kKindBits); }
 
 const DrawingRecord::Change& DrawingRecord::Walker::Next() {
-  const Entry& e = record_->At(index_++);
-  statement_ += e.head >> kKindBits;
+  if (word_ >= record_->UsedWords(block_)) {
+    ++block_;
+    word_ = 0;
+  }
+  const quint32* e = record_->blocks_[block_].words.get() + word_;
   Change& c = change_;
-  c.kind = Kind(e.head & ((1u << kKindBits) - 1));
-  c.mark = {statement_, e.position};
+  c.kind = Kind(e[0] & ((1u << kKindBits) - 1));
+  word_ += std::size_t(WordsOf(c.kind));
+  statement_ += e[0] >> kKindBits;
+  const qint32 a = WordsOf(c.kind) > 2 ? qint32(e[2]) : 0;
+  const qint32 b = WordsOf(c.kind) > 3 ? qint32(e[3]) : 0;
+  c.mark = {statement_, qint32(e[1])};
   c.from = state_.cursor;
-  c.to = QPoint(e.a, e.b);
+  c.to = QPoint(a, b);
   c.text = nullptr;
   c.penWidth = state_.penWidth;
   c.penColor = state_.penColor;
@@ -190,19 +246,20 @@ const DrawingRecord::Change& DrawingRecord::Walker::Next() {
     case Kind::kLine:
     case Kind::kMove: state_.point = state_.cursor = c.to; break;
     case Kind::kText:
-      c.text = &record_->texts_[std::size_t(e.a)];
+      c.text = &record_->texts_[std::size_t(a)];
       // The middle of the turtle picture, which lies 2 pixels right of and
       // below the turtle's point.
       c.to = QPoint(Wrap32(qint64(state_.point.x()) + 2), Wrap32(qint64(state_.point.y()) + 2));
       state_.cursor = c.to;
       break;
     case Kind::kClean: break;
-    case Kind::kTurn: state_.heading = HeadingOf(e.a, e.b); break;
-    case Kind::kPenDown: state_.penDown = e.a != 0; break;
-    case Kind::kPenWidth: state_.penWidth = e.a; break;
-    case Kind::kPenColor: state_.penColor = QRgb(e.a); break;
-    case Kind::kTextSize: state_.textSize = e.a; break;
-    case Kind::kVisible: state_.visible = e.a != 0; break;
+    case Kind::kTurnRight: state_.heading = TurnedRight(state_.heading, a); break;
+    case Kind::kTurnLeft: state_.heading = TurnedLeft(state_.heading, a); break;
+    case Kind::kPenDown: state_.penDown = a != 0; break;
+    case Kind::kPenWidth: state_.penWidth = a; break;
+    case Kind::kPenColor: state_.penColor = QRgb(a); break;
+    case Kind::kTextSize: state_.textSize = a; break;
+    case Kind::kVisible: state_.visible = a != 0; break;
     case Kind::kHome: state_ = AtHome(state_, c.to); break;
     case Kind::kSkip: break;
   }

@@ -6,7 +6,6 @@
 #include <QRgb>
 #include <QString>
 
-#include <bit>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -15,9 +14,9 @@
 
 namespace telvaro {
 
-// The most changes one record holds: 5 million of 16 bytes, 80 MB, far more
-// than a pupil's drawing makes (W1's 100,000 lines make 200,000). A run that
-// makes more keeps the earliest ones, and its history stops there.
+// The most changes one record holds: 5 million of at most 16 bytes, 80 MB,
+// far more than a pupil's drawing makes (W1's 100,000 lines make 200,000). A
+// run that makes more keeps the earliest ones, and its history stops there.
 inline constexpr std::size_t kRecordEntryLimit = 5'000'000;
 // The most memory the written texts of one record take, counted as their
 // characters and a fixed share for each text: a loop that writes again and
@@ -48,6 +47,11 @@ struct TurtleState {
 // The angle, in degrees, at which the turtle picture is shown for a heading
 // in radians.
 long double PictureAngleOf(double heading);
+
+// The heading after a turn by `degrees`: the turtle and the record's replay
+// share these, so a replayed heading equals the turtle's bit for bit.
+double TurnedRight(double heading, qint32 degrees);
+double TurnedLeft(double heading, qint32 degrees);
 
 // `state` after home at `home`: upright there, pen up, one pixel wide and
 // black, shown.
@@ -93,12 +97,16 @@ struct RecordedLine {
 // visibility. The canvas is rebuilt from it up to any statement by
 // DrawingReplay, through the turtle's own drawing code.
 //
-// A change takes 16 bytes: its kind, the step of the statement counter from
-// the change before, the statement's position and two 32-bit values (a
-// point, a width, a colour, the bits of a heading, the index of a text). A
-// line is one change, and the turn that usually follows it another; texts
-// are kept apart. The changes live in blocks of 1 MB, so a long run neither
-// copies them as they grow nor needs one large piece of memory.
+// A change is a few 32-bit words: its kind with the step of the statement
+// counter from the change before, the statement's position, and what the
+// kind needs (a point two, a turn's degrees, a width, a colour or the index
+// of a text one, a clean none). A line takes 16 bytes and the turn that
+// usually follows it 12; texts are kept apart. A turn keeps its degrees, not
+// the heading: replayed through the turtle's own arithmetic it gives the
+// same heading bit for bit. The changes live in blocks of 2 MB, each one
+// huge page where the system offers them, as a fresh 4 KB page costs a
+// fault and a long run makes hundreds; so a long run neither copies the
+// changes as they grow nor needs one large piece of memory.
 //
 // The Turtle owns the record: Turtle::StartRecord begins a new one (the
 // interpreter does at the start of every run), Turtle::RecordStatement
@@ -110,7 +118,8 @@ class DrawingRecord {
     kMove,       // to (a, b), pen up
     kText,       // texts_[a], written at the turtle point + (2, 2)
     kClean,      // the canvas filled white
-    kTurn,       // heading := the double whose bits are (a, b)
+    kTurnRight,  // by a degrees: heading := TurnedRight(heading, a)
+    kTurnLeft,   // by a degrees: heading := TurnedLeft(heading, a)
     kPenDown,    // a: 1 down, 0 up
     kPenWidth,   // a
     kPenColor,   // a: the QRgb
@@ -141,22 +150,27 @@ class DrawingRecord {
   class Walker {
    public:
     explicit Walker(const DrawingRecord& record);
-    bool AtEnd() const { return index_ >= record_->size_; }
+    bool AtEnd() const;
     // The statement of the next change (AtEnd must be false).
     quint64 NextStatement() const;
     // Takes the next change and applies it to State(). The reference stays
     // valid until the next call.
     const Change& Next();
     const TurtleState& State() const { return state_; }
-    // How many entries have been read.
-    std::size_t Index() const { return index_; }
+    // Where the walker stands: grows with every change read, and is the same
+    // for every walker at the same change.
+    std::size_t Index() const { return block_ * kBlockWords + word_; }
 
    private:
+    // The words of the next entry: in this block, or at the start of the
+    // next when this one is read to its end.
+    const quint32* Peek() const;
     // Steps over kSkip entries, adding them to statement_.
     void TakeSkips();
 
     const DrawingRecord* record_;
-    std::size_t index_ = 0;
+    std::size_t block_ = 0;
+    std::size_t word_ = 0;
     quint64 statement_ = 0;
     TurtleState state_;
     Change change_;
@@ -186,22 +200,23 @@ class DrawingRecord {
     position_ = position;
   }
 
-  // Adds a change made by the current statement: a plain store into the
-  // current block, unless the block is full or the counter made a step too
-  // large for a change.
+  // Adds a change made by the current statement: plain stores into the
+  // current block, unless the block is nearly full, the record is, or the
+  // counter made a step too large for a change.
   void Append(Kind kind, qint32 a = 0, qint32 b = 0) {
     const quint64 step = statement_ - lastStatement_;
-    if (next_ == blockEnd_ || step > kMaxStep) {
+    if (blockEnd_ - next_ < kMostWords || size_ >= kRecordEntryLimit || step > kMaxStep) {
       AppendSlowly(kind, a, b);
       return;
     }
-    *next_++ = Entry{quint32(kind) | quint32(step) << kKindBits, position_, a, b};
+    // Words past the change's own are overwritten by the next change.
+    next_[0] = quint32(kind) | quint32(step) << kKindBits;
+    next_[1] = quint32(position_);
+    next_[2] = quint32(a);
+    next_[3] = quint32(b);
+    next_ += WordsOf(kind);
     ++size_;
     lastStatement_ = statement_;
-  }
-  void AppendTurn(double heading) {
-    const auto bits = std::bit_cast<quint64>(heading);
-    Append(Kind::kTurn, qint32(quint32(bits)), qint32(quint32(bits >> 32)));
   }
   // A text goes into the texts and its change into the changes.
   void AppendText(RecordedText text);
@@ -222,6 +237,9 @@ class DrawingRecord {
   // The number of entries and the memory they and the texts take.
   std::size_t Size() const { return size_; }
   std::size_t MemoryBytes() const;
+  // Gives the system back the memory of the last block that no change
+  // uses: a run's record is complete.
+  void Trim();
 
   // The turtle's state after `statement` statements.
   TurtleState StateAfter(quint64 statement) const;
@@ -242,22 +260,39 @@ class DrawingRecord {
   static constexpr quint64 kAll = ~quint64(0);
 
  private:
-  struct Entry {
-    quint32 head;  // kind, then the step of the statement counter
-    qint32 position;
-    qint32 a;
-    qint32 b;
-  };
-  static_assert(sizeof(Entry) == 16);
+  // An entry's words: the kind, then the step of the statement counter; the
+  // position; the kind's values.
   static constexpr int kKindBits = 4;
   static constexpr quint64 kMaxStep = (quint64(1) << (32 - kKindBits)) - 1;
-  static constexpr std::size_t kBlockEntries = std::size_t(1) << 16;
+  static constexpr std::ptrdiff_t kMostWords = 4;
+  static constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+  static constexpr std::size_t kBlockWords = kBlockBytes / sizeof(quint32);
+  static constexpr std::ptrdiff_t WordsOf(Kind kind) {
+    switch (kind) {
+      case Kind::kLine:
+      case Kind::kMove:
+      case Kind::kHome:
+      case Kind::kSkip: return 4;
+      case Kind::kClean: return 2;
+      default: return 3;
+    }
+  }
+
+  struct FreeBlock {
+    void operator()(quint32* words) const;
+  };
+  struct Block {
+    std::unique_ptr<quint32[], FreeBlock> words;
+    // The words in use; for the last block, next_ tells.
+    std::size_t used = 0;
+  };
 
   void AppendSlowly(Kind kind, qint32 a, qint32 b);
   void BecomeFull();
-  // Makes room for one more entry: false when the record is full.
-  bool Room();
-  const Entry& At(std::size_t index) const { return blocks_[index / kBlockEntries][index % kBlockEntries]; }
+  // Makes room for `words` more words: false when the record is full.
+  bool Room(std::ptrdiff_t words);
+  // The words in use in block `index`.
+  std::size_t UsedWords(std::size_t index) const;
   // Calls visit(change, stateAfter) for each change of the statements up to
   // `statement`, from after the last clean among them.
   template <class Visit>
@@ -267,10 +302,12 @@ class DrawingRecord {
   quint64 statement_ = 0;
   qint32 position_ = -1;
   quint64 lastStatement_ = 0;
-  Entry* next_ = nullptr;
-  Entry* blockEnd_ = nullptr;
-  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  quint32* next_ = nullptr;
+  quint32* blockEnd_ = nullptr;
+  std::vector<Block> blocks_;
   std::size_t size_ = 0;
+  // Trim gave back the unused end of the last block.
+  bool trimmed_ = false;
   // A deque: it grows without copying or leaving capacity unused.
   std::deque<RecordedText> texts_;
   std::size_t textBytes_ = 0;

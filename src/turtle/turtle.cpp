@@ -24,7 +24,6 @@ namespace telvaro {
 
 namespace {
 
-constexpr long double kPi = std::numbers::pi_v<long double>;
 // Pens wider than this draw as this wide: a round end this wide covers the
 // whole canvas from any point on it, and Qt is never handed giant shapes.
 constexpr int kWidestDrawnPen = 3 * kCanvasSize;
@@ -118,14 +117,14 @@ void Turtle::Advance(long double distance) {
 }
 
 void Turtle::TurnRight(qint32 degrees) {
-  heading_ = double(heading_ + degrees * kPi / 180);
-  record_.AppendTurn(heading_);
+  heading_ = TurnedRight(heading_, degrees);
+  record_.Append(DrawingRecord::Kind::kTurnRight, degrees);
   TurnPicture();
 }
 
 void Turtle::TurnLeft(qint32 degrees) {
-  heading_ = double(heading_ - degrees * kPi / 180);
-  record_.AppendTurn(heading_);
+  heading_ = TurnedLeft(heading_, degrees);
+  record_.Append(DrawingRecord::Kind::kTurnLeft, degrees);
   TurnPicture();
 }
 

@@ -81,6 +81,8 @@ class Turtle {
   void DiscardRecord() { record_.Discard(); }
   // The statement that the following changes belong to.
   void RecordStatement(quint64 statement, int position) { record_.SetStatement(statement, position); }
+  // The run is over: the record gives back the memory it will not use.
+  void EndRecord() { record_.Trim(); }
 
   // Surroundings.
   void SetPanelSize(QSize size) { panelSize_ = size; }

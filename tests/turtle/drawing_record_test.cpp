@@ -34,6 +34,11 @@ const Program kPrograms[] = {
     {"repeat and if", "",
      "variable i i = 0 pendown repeat 6 [if (i < 3) [forward 20] else [penwidth 3 forward 10] right 60 i = i + 1]"},
     {"fails half way", "", "pendown forward 40 right 90 forward 40 forward x forward 40"},
+    // Headings far from upright, and turns back, each replayed from its
+    // degrees.
+    {"turns", "",
+     "pendown right 1000000 forward 30 left -45 forward 30 left 2000000000 right 7 forward 20 "
+     "repeat 9 [right 33 forward 9 left 1 forward 3]"},
     {"over an earlier run", "pendown pencolor 1 penwidth 4 forward 90 right 30 write \"a\"",
      "forward 30 penup backward 200 pendown left 90 forward 25 clean forward 5"},
 };
@@ -195,6 +200,30 @@ TEST(DrawingRecord, CountsStatementStepsLargerThanAChangeHolds) {
     EXPECT_EQ(c.mark, (StatementMark{statement, int(step % 1000)}));
   }
   EXPECT_TRUE(walker.AtEnd());
+}
+
+// Changes of different sizes fill the record's blocks unevenly: reading
+// across from one block to the next must neither lose nor invent a change.
+TEST(DrawingRecord, ReadsOnAcrossItsBlocks) {
+  const Program program{"across", "", "pendown repeat 160000 [forward 1 right 1] write \"end\" forward 5"};
+  Engine e;
+  e.Run(QString::fromUtf8(program.code));
+  const DrawingRecord& record = e.turtle.Record();
+  ASSERT_GT(record.MemoryBytes(), std::size_t(2) << 20);
+  EXPECT_TRUE(RebuildCanvas(record) == e.turtle.Canvas());
+  EXPECT_EQ(record.StateAfter(DrawingRecord::kAll), e.turtle.State());
+  std::size_t lines = 0;
+  std::size_t lastIndex = 0;
+  for (DrawingRecord::Walker walker(record); !walker.AtEnd();) {
+    const std::size_t index = walker.Index();
+    EXPECT_TRUE(index > lastIndex || lines == 0);
+    lastIndex = index;
+    lines += walker.Next().kind == DrawingRecord::Kind::kLine;
+  }
+  EXPECT_EQ(lines, 160001u);
+  // The first block ends among these statements (a line takes four words
+  // and a turn three).
+  for (quint64 k = 149790; k <= 149805; ++k) EXPECT_EQ(record.StateAfter(k), RunStopped(program, k).state) << k;
 }
 
 TEST(DrawingRecord, StopsAtItsLimitAndKeepsTheEarliestChanges) {
