@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "files/checked_file.h"
+#include "report/forked_child.h"
 #include "report/ink.h"
 #include "report/report_page.h"
 
@@ -41,6 +42,8 @@ QString DrawingName(int index) {
 struct ClassReport::Job {
   int index = 0;  // -1: the model
   QString path;
+  // The run's process: forked when it could be, else started anew.
+  std::unique_ptr<ForkedChild> forked;
   QProcess process;
   QTimer killTimer;
   QElapsedTimer clock;
@@ -50,10 +53,13 @@ struct ClassReport::Job {
   quint64 moreMessages = 0;
   std::optional<QByteArray> summary;
   QByteArray error;
+  // How the process ended, once it has.
+  bool crashed = false;
+  int exitCode = 0;
 
   // Takes the complete lines of what the run has printed so far.
   void ReadOutput() {
-    const QByteArray chunk = process.readAllStandardOutput();
+    const QByteArray chunk = forked ? forked->ReadOutput() : process.readAllStandardOutput();
     qsizetype start = 0;
     for (qsizetype newline = chunk.indexOf('\n'); newline >= 0; newline = chunk.indexOf('\n', start)) {
       AddToLine(QByteArrayView(chunk).sliced(start, newline - start));
@@ -79,8 +85,16 @@ struct ClassReport::Job {
     }
   }
   void ReadError() {
-    const QByteArray chunk = process.readAllStandardError();
+    const QByteArray chunk = forked ? forked->ReadError() : process.readAllStandardError();
     error.append(chunk.first(std::min(chunk.size(), std::max<qsizetype>(0, kKeptErrorBytes - error.size()))));
+  }
+  void Kill() {
+    if (forked) forked->Kill();
+    else process.kill();
+  }
+  void Disconnect() {
+    if (forked) forked->disconnect();
+    process.disconnect();
   }
   // A value of the summary line: "statements=12" gives 12 for "statements".
   QByteArray SummaryValue(const char* name) const {
@@ -100,7 +114,8 @@ ClassReport::ClassReport(ClassReportSettings settings, QObject* parent)
 ClassReport::~ClassReport() {
   for (auto* jobs : {&running_, &retired_}) {
     for (const auto& job : *jobs) {
-      job->process.disconnect();
+      job->Disconnect();
+      job->forked.reset();
       if (job->process.state() == QProcess::NotRunning) continue;
       job->process.kill();
       job->process.waitForFinished(kReapMilliseconds);
@@ -162,29 +177,11 @@ void ClassReport::StartNext() {
   j->path = index < 0 ? QFileInfo(settings_.model).absoluteFilePath() : QDir(settings_.folder).absoluteFilePath(results_[std::size_t(index)].file);
   running_.push_back(std::move(job));
 
-  QProcess& p = j->process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  p.setProcessEnvironment(environment);
-  p.setStandardInputFile(QProcess::nullDevice());
-  if (kRunsHaveAMemoryLimit) {
-    const rlim_t memory = rlim_t(settings_.memoryLimitBytes);
-    p.setChildProcessModifier([memory] {
-      const rlimit limit{memory, memory};
-      ::setrlimit(RLIMIT_AS, &limit);
-    });
-  }
-  connect(&p, &QProcess::readyReadStandardOutput, this, [j] { j->ReadOutput(); });
-  connect(&p, &QProcess::readyReadStandardError, this, [j] { j->ReadError(); });
-  connect(&p, &QProcess::finished, this, [this, j] { JobFinished(j); });
-  connect(&p, &QProcess::errorOccurred, this, [this, j](QProcess::ProcessError e) {
-    if (e == QProcess::FailedToStart) JobFinished(j);
-  });
   j->killTimer.setSingleShot(true);
   j->killTimer.setInterval(int(settings_.timeLimitSeconds * 1000.0) + kKillGraceMilliseconds);
   connect(&j->killTimer, &QTimer::timeout, this, [j] {
     j->killed = true;
-    j->process.kill();
+    j->Kill();
   });
   const QString drawing = QDir(settings_.outFolder).filePath(DrawingName(index));
   const QStringList arguments{QStringLiteral("--lang"),
@@ -201,8 +198,44 @@ void ClassReport::StartNext() {
                               QStringLiteral("--ink"),
                               drawing,
                               j->path};
+  const quint64 memoryLimit = kRunsHaveAMemoryLimit ? settings_.memoryLimitBytes : 0;
   j->clock.start();
   j->killTimer.start();
+  if (settings_.runInChild)
+    j->forked = ForkedChild::Start([&] { return settings_.runInChild(arguments); }, memoryLimit);
+  if (j->forked) {
+    connect(j->forked.get(), &ForkedChild::OutputReady, this, [j] { j->ReadOutput(); });
+    connect(j->forked.get(), &ForkedChild::ErrorReady, this, [j] { j->ReadError(); });
+    connect(j->forked.get(), &ForkedChild::Finished, this, [this, j] {
+      j->crashed = j->forked->Crashed();
+      j->exitCode = j->forked->ExitCode();
+      JobFinished(j);
+    });
+    return;
+  }
+
+  QProcess& p = j->process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(environment);
+  p.setStandardInputFile(QProcess::nullDevice());
+  if (memoryLimit > 0) {
+    p.setChildProcessModifier([memory = rlim_t(memoryLimit)] {
+      const rlimit limit{memory, memory};
+      ::setrlimit(RLIMIT_AS, &limit);
+    });
+  }
+  connect(&p, &QProcess::readyReadStandardOutput, this, [j] { j->ReadOutput(); });
+  connect(&p, &QProcess::readyReadStandardError, this, [j] { j->ReadError(); });
+  const auto ended = [this, j] {
+    j->crashed = j->process.exitStatus() != QProcess::NormalExit;
+    j->exitCode = j->process.exitCode();
+    JobFinished(j);
+  };
+  connect(&p, &QProcess::finished, this, ended);
+  connect(&p, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) ended();
+  });
   p.start(settings_.runner, arguments);
 }
 
@@ -218,7 +251,7 @@ ProgramResult ClassReport::ResultOf(const Job& job) const {
   }
   const QString error = QString::fromUtf8(job.error).trimmed();
   if (!job.summary) {
-    if (job.process.exitStatus() == QProcess::NormalExit && job.process.exitCode() == 2) {
+    if (!job.crashed && job.exitCode == 2) {
       r.status = RunStatus::Unreadable;
       // "telvaro-run: PATH: reason" says the path the card already names.
       QString reason = error;
@@ -234,7 +267,7 @@ ProgramResult ClassReport::ResultOf(const Job& job) const {
   r.statements = job.SummaryValue("statements").toULongLong();
   r.milliseconds = job.SummaryValue("milliseconds").toLongLong();
   const QByteArray limit = job.SummaryValue("limit");
-  if (job.process.exitStatus() != QProcess::NormalExit)
+  if (job.crashed)
     r.status = RunStatus::Crashed;
   else if (limit == "time")
     r.status = RunStatus::TimeLimit;
@@ -244,7 +277,7 @@ ProgramResult ClassReport::ResultOf(const Job& job) const {
     r.status = RunStatus::Failed;
   else
     r.status = r.messages.isEmpty() ? RunStatus::Finished : RunStatus::FinishedWithMessages;
-  if (job.process.exitStatus() == QProcess::NormalExit && job.process.exitCode() != 2) r.drawing = DrawingName(job.index);
+  if (!job.crashed && job.exitCode != 2) r.drawing = DrawingName(job.index);
   return r;
 }
 
@@ -252,7 +285,7 @@ ProgramResult ClassReport::ResultOf(const Job& job) const {
 // waits among the retired until the next one finishes or the report goes.
 void ClassReport::Retire(Job* job) {
   job->killTimer.stop();
-  job->process.disconnect();
+  job->Disconnect();
   const auto it = std::find_if(running_.begin(), running_.end(), [job](const auto& j) { return j.get() == job; });
   if (it == running_.end()) return;
   retired_.push_back(std::move(*it));
@@ -268,7 +301,7 @@ void ClassReport::JobFinished(Job* job) {
   job->ReadError();
   // The run was read and then its drawing could not be written: the
   // report's folder is at fault, not the program.
-  if (job->summary && job->process.exitStatus() == QProcess::NormalExit && job->process.exitCode() == 2) {
+  if (job->summary && !job->crashed && job->exitCode == 2) {
     const QString error = QString::fromUtf8(job->error).trimmed();
     Fail(Error::CannotWrite, QDir(settings_.outFolder).filePath(DrawingName(job->index)), error);
     return;
@@ -311,7 +344,7 @@ void ClassReport::Fail(Error error, const QString& path, const QString& reason) 
   while (!running_.empty()) {
     Job* job = running_.front().get();
     Retire(job);
-    job->process.kill();
+    job->Kill();
   }
   emit Finished(false);
 }

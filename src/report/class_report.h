@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,6 +50,14 @@ struct ClassReportSettings {
   quint64 memoryLimitBytes = 512ull * 1024 * 1024;
   // telvaro-run, which runs each program in a process of its own.
   QString runner;
+  // The runner's own run, for a report made inside telvaro-run: each program
+  // then runs in a child forked from the report's process, which calls this
+  // with the arguments `runner` would get and ends with its value as exit
+  // status. A fresh process would spend most of a short run loading and
+  // relocating its libraries and setting up the application. Where the
+  // report's process runs more than one thread (a window) a fork is not
+  // safe, and `runner` starts instead, as it does where a fork fails.
+  std::function<int(const QStringList& arguments)> runInChild;
 };
 
 // One pupil's program as the report shows it.
@@ -72,7 +81,7 @@ struct ProgramResult {
 inline constexpr int kKeptMessages = 50;
 inline constexpr int kKeptMessageLength = 500;
 
-// Runs every program of a class's folder, each in a telvaro-run of its own
+// Runs every program of a class's folder, each in a process of its own
 // with the time, statement and memory limits, a few at a time, and writes
 // index.html, results.csv, results.json and the drawings' PNGs into the
 // report's folder. It is driven by the event loop of whoever owns it: the

@@ -178,9 +178,20 @@ class RunnerHost : public EngineHost {
   const SourcePlaces* trace_ = nullptr;
 };
 
+// Every output file has been written and closed by then (WriteFileChecked);
+// what is left is memory, threads and the font and platform state, which
+// the operating system takes back at once, whereas tearing the application
+// down would first initialise the font configuration, slower than a short
+// run itself.
+[[noreturn]] void ExitAfterFlushing(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
 [[noreturn]] void Fail(const QString& reason) {
   std::fprintf(stderr, "telvaro-run: %s\n", reason.toLocal8Bit().constData());
-  std::exit(kExitUsage);
+  ExitAfterFlushing(kExitUsage);
 }
 
 // --help: the usage and what the exit status tells a script.
@@ -374,59 +385,9 @@ QByteArray SummaryLine(quint64 statements, qint64 milliseconds, bool failed, Lim
          " failed=" + (failed ? "1" : "0") + " limit=" + limitName + "\n";
 }
 
-// --class: the report of a whole folder. Exits 0 when every program ran
-// without a message, 1 when the report shows one that did not, 2 when the
-// report could not be written.
-int CheckClass(const Options& o) {
-  ClassReportSettings settings;
-  settings.folder = o.classFolder;
-  settings.outFolder = o.reportFolder;
-  settings.model = o.model;
-  settings.language = o.language;
-  settings.jobs = o.jobs;
-  if (o.timeLimitGiven) settings.timeLimitSeconds = o.timeLimit;
-  if (o.maxStatementsGiven) settings.maxStatements = o.maxStatements;
-  settings.runner = QCoreApplication::applicationFilePath();
-  ClassReport report(settings);
-  QObject::connect(&report, &ClassReport::Finished, QCoreApplication::instance(), [](bool ok) {
-    QCoreApplication::exit(ok ? 0 : kExitUsage);
-  });
-  if (!report.Start() || QCoreApplication::exec() != 0) {
-    const ClassReport::Error error = report.FailureKind();
-    const QString verb = error == ClassReport::Error::CannotListFolder ? QStringLiteral("read")
-                         : error == ClassReport::Error::CannotRun     ? QStringLiteral("run")
-                                                                      : QStringLiteral("write");
-    Fail(QStringLiteral("cannot %1 %2: %3").arg(verb, report.FailedPath(), report.FailureReason()));
-  }
-  std::size_t clean = 0;
-  for (const ProgramResult& r : report.Results()) clean += r.status == RunStatus::Finished ? 1 : 0;
-  PrintUtf8(QStringLiteral("%1: %2 programs, %3 without a message\n")
-                .arg(report.PagePath())
-                .arg(report.Results().size())
-                .arg(clean));
-  return clean == report.Results().size() ? 0 : kExitMessages;
-}
-
-// Every output file has been written and closed by then (WriteFileChecked);
-// what is left is memory, threads and the font and platform state, which
-// the operating system takes back at once, whereas tearing the application
-// down would first initialise the font configuration, slower than a short
-// run itself.
-[[noreturn]] void ExitAfterFlushing(int status) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(status);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Text drawing needs fonts, hence a GUI application, but never a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  const Options options = ParseArguments(QCoreApplication::arguments());
-  if (!options.classFolder.isEmpty()) ExitAfterFlushing(CheckClass(options));
-
+// A program's run, or its translation, as the options ask. It ends the
+// process, without tearing the run down.
+[[noreturn]] void RunProgram(const Options& options) {
   QString readError;
   std::optional<QString> text = ReadProgramText(options.programPath, &readError);
   if (!text) Fail(QStringLiteral("%1: %2").arg(options.programPath, readError));
@@ -498,4 +459,55 @@ int main(int argc, char** argv) {
     std::printf("%s\n", state.constData());
   }
   ExitAfterFlushing(interpreter.Failed() || host.Reported() || limit == Limit::Time ? kExitMessages : 0);
+}
+
+// --class: the report of a whole folder. Exits 0 when every program ran
+// without a message, 1 when the report shows one that did not, 2 when the
+// report could not be written.
+int CheckClass(const Options& o) {
+  ClassReportSettings settings;
+  settings.folder = o.classFolder;
+  settings.outFolder = o.reportFolder;
+  settings.model = o.model;
+  settings.language = o.language;
+  settings.jobs = o.jobs;
+  if (o.timeLimitGiven) settings.timeLimitSeconds = o.timeLimit;
+  if (o.maxStatementsGiven) settings.maxStatements = o.maxStatements;
+  settings.runner = QCoreApplication::applicationFilePath();
+  // A child forked from here runs exactly as an exec'd runner would, given
+  // the same arguments, on the same platform.
+  if (QGuiApplication::platformName() == u"offscreen") {
+    settings.runInChild = [](const QStringList& arguments) -> int {
+      RunProgram(ParseArguments(QStringList{QCoreApplication::applicationFilePath()} + arguments));
+    };
+  }
+  ClassReport report(settings);
+  QObject::connect(&report, &ClassReport::Finished, QCoreApplication::instance(), [](bool ok) {
+    QCoreApplication::exit(ok ? 0 : kExitUsage);
+  });
+  if (!report.Start() || QCoreApplication::exec() != 0) {
+    const ClassReport::Error error = report.FailureKind();
+    const QString verb = error == ClassReport::Error::CannotListFolder ? QStringLiteral("read")
+                         : error == ClassReport::Error::CannotRun     ? QStringLiteral("run")
+                                                                      : QStringLiteral("write");
+    Fail(QStringLiteral("cannot %1 %2: %3").arg(verb, report.FailedPath(), report.FailureReason()));
+  }
+  std::size_t clean = 0;
+  for (const ProgramResult& r : report.Results()) clean += r.status == RunStatus::Finished ? 1 : 0;
+  PrintUtf8(QStringLiteral("%1: %2 programs, %3 without a message\n")
+                .arg(report.PagePath())
+                .arg(report.Results().size())
+                .arg(clean));
+  return clean == report.Results().size() ? 0 : kExitMessages;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Text drawing needs fonts, hence a GUI application, but never a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const Options options = ParseArguments(QCoreApplication::arguments());
+  if (!options.classFolder.isEmpty()) ExitAfterFlushing(CheckClass(options));
+  RunProgram(options);
 }

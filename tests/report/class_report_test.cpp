@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -32,8 +33,10 @@ struct Process {
   QByteArray out, err;
 };
 
-Process RunProcess(const QString& program, const QStringList& arguments, int timeoutMs = 120000) {
+Process RunProcess(const QString& program, const QStringList& arguments, int timeoutMs = 120000,
+                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
+  p.setProcessEnvironment(environment);
   p.start(program, arguments);
   Process r;
   if (!p.waitForFinished(timeoutMs)) {
@@ -64,12 +67,7 @@ class ClassFolder : public ::testing::Test {
     ASSERT_TRUE(QFile::link(cls + QStringLiteral("/gone.tlv"), cls + QStringLiteral("/dangling.tlv")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(cls + QStringLiteral("/pipe.tlv")).constData(), 0600), 0);
 
-    report_ = new Process(RunProcess(QStringLiteral(TELVARO_RUNNER),
-                              {QStringLiteral("--class"), cls, QStringLiteral("--report"), OutPath(),
-                               QStringLiteral("--model"), QStringLiteral(TELVARO_CLASS_DIR "/model.tlv"),
-                               QStringLiteral("--lang"), QStringLiteral("en"), QStringLiteral("--time-limit"),
-                               QStringLiteral("4"), QStringLiteral("--max-statements"), QStringLiteral("200000"),
-                               QStringLiteral("--jobs"), QStringLiteral("2")}));
+    report_ = new Process(RunProcess(QStringLiteral(TELVARO_RUNNER), ReportArguments(OutPath())));
     const QJsonArray rows = QJsonDocument::fromJson(FileBytes(OutPath() + QStringLiteral("/results.json"))).array();
     rows_ = new std::map<QString, QJsonObject>;
     for (const QJsonValue& row : rows) (*rows_)[row[QStringLiteral("file")].toString()] = row.toObject();
@@ -78,6 +76,15 @@ class ClassFolder : public ::testing::Test {
     delete rows_;
     delete report_;
     delete dir_;
+  }
+  static QStringList ReportArguments(const QString& out) {
+    return {QStringLiteral("--class"),         ClassPath(),
+            QStringLiteral("--report"),        out,
+            QStringLiteral("--model"),         QStringLiteral(TELVARO_CLASS_DIR "/model.tlv"),
+            QStringLiteral("--lang"),          QStringLiteral("en"),
+            QStringLiteral("--time-limit"),    QStringLiteral("4"),
+            QStringLiteral("--max-statements"), QStringLiteral("200000"),
+            QStringLiteral("--jobs"),          QStringLiteral("2")};
   }
   static QString ClassPath() { return dir_->filePath(QStringLiteral("class 7a")); }
   static QString OutPath() { return dir_->filePath(QStringLiteral("report")); }
@@ -216,6 +223,56 @@ TEST_F(ClassFolder, ABrowserShowsEveryDrawing) {
   EXPECT_EQ(order.front(), QStringLiteral("empty.tlv"));
   EXPECT_LT(order.indexOf(QStringLiteral("missing_line.tlv")), order.indexOf(QStringLiteral("model.tlv")));
   EXPECT_EQ(order.back(), QStringLiteral("pipe.tlv")) << "cards without a similarity come last, by name";
+}
+
+// The report forks each run from its own process, which has set up the
+// offscreen platform; on another platform it starts each in a telvaro-run
+// of its own. The two must give the same rows and the same drawings. The
+// dynamic loader, asked to log into files, logs for each process that
+// starts a program anew, so it tells which way the runs went.
+TEST_F(ClassFolder, ForkedAndFreshRunsGiveTheSameReport) {
+  // Without a runtime folder every process that starts anew warns on its
+  // standard error, which an unreadable file's card would show.
+  const QString runtime = dir_->filePath(QStringLiteral("runtime"));
+  ASSERT_TRUE(QDir().mkpath(runtime));
+  ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  struct Way {
+    const char* name;
+    const char* platform;
+    qsizetype processes;
+  };
+  // The report's process alone, or it and one per program and the model.
+  const Way ways[] = {{"forked", "offscreen", 1}, {"fresh", "minimal", 1 + 16 + 1}};
+  std::vector<std::string> rows;
+  for (const Way& way : ways) {
+    const QString out = dir_->filePath(QLatin1StringView(way.name));
+    const QString logs = dir_->filePath(QLatin1StringView(way.name) + QStringLiteral("-loader"));
+    ASSERT_TRUE(QDir().mkpath(logs));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1StringView(way.platform));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), logs + QStringLiteral("/log"));
+    const Process report = RunProcess(QStringLiteral(TELVARO_RUNNER), ReportArguments(out), 120000, environment);
+    EXPECT_EQ(report.exitCode, 1) << way.name << ' ' << report.err.toStdString();
+    EXPECT_EQ(QDir(logs).entryList(QDir::Files).size(), way.processes) << way.name;
+
+    QJsonArray wayRows = QJsonDocument::fromJson(FileBytes(out + QStringLiteral("/results.json"))).array();
+    ASSERT_EQ(wayRows.size(), 16) << way.name;
+    for (qsizetype i = 0; i < wayRows.size(); ++i) {
+      QJsonObject row = wayRows[i].toObject();
+      row.remove(QStringLiteral("milliseconds"));
+      wayRows[i] = row;
+    }
+    rows.push_back(QJsonDocument(wayRows).toJson().toStdString());
+  }
+  EXPECT_EQ(rows[0], rows[1]);
+  const QStringList drawings = QDir(dir_->filePath(QStringLiteral("fresh"))).entryList({QStringLiteral("*.png")});
+  EXPECT_EQ(drawings.size(), 15) << "the model's and all but the two unreadable files'";
+  for (const QString& drawing : drawings)
+    EXPECT_EQ(FileBytes(dir_->filePath(QStringLiteral("forked/")) + drawing),
+              FileBytes(dir_->filePath(QStringLiteral("fresh/")) + drawing))
+        << drawing.toStdString();
 }
 
 }  // namespace
