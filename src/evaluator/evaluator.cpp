@@ -198,6 +198,24 @@ std::optional<double> ConvertNumber(const char16_t* first, const char16_t* last)
   return error == std::errc{} ? value : 0.0;
 }
 
+// Up to this many digits a whole number is exact in a double, so that its
+// value is the one the number reader gives.
+constexpr qsizetype kMostPlainDigits = 15;
+
+// The value of a formula that is nothing but decimal digits, as most
+// arguments a pupil writes are: it names nothing, has nothing to replace
+// and parses as one literal, so it needs neither the work text nor the
+// parser.
+std::optional<double> PlainWholeNumber(QStringView formula) {
+  if (formula.isEmpty() || formula.size() > kMostPlainDigits) return std::nullopt;
+  qint64 value = 0;
+  for (const QChar c : formula) {
+    if (!IsDigit(c.unicode())) return std::nullopt;
+    value = value * 10 + (c.unicode() - u'0');
+  }
+  return double(value);
+}
+
 enum class Function : quint8 { Abs, Sqrt, Sqr, Sin, Cos, Tan, ArcTan, Pi, Ln, Ep, Fact, Sign };
 enum class Operator : quint8 { Add, Subtract, Multiply, Divide, Raise };
 
@@ -819,6 +837,7 @@ const CompiledFormula::Program* CompiledFormula::ProgramFor(QStringView formula,
 }
 
 std::optional<Evaluation> EvaluateExpression(QStringView formula, const VariableLookup& variables) {
+  if (const std::optional<double> plain = PlainWholeNumber(formula)) return Evaluation{*plain, false};
   WorkText work;
   const std::optional<std::u16string_view> text = Prepare(formula, variables, work);
   if (!text) return std::nullopt;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -283,6 +285,35 @@ TEST(Evaluator, DeepNestingIsFlaggedNotFatal) {
   }
   ExpectValue(kNone, QString(QString(500, u'(') + u'2' + QString(500, u')') + "^3"), 8, false);
   ExpectValue(kNone, QString(QString("ABS").repeated(500) + "(0-3)"), 3, false);
+}
+
+// A formula of digits alone is read without the parser; in parentheses the
+// same number goes through the parser, and both must agree bit for bit,
+// on both sides of the longest number read at once.
+TEST(Evaluator, PlainNumbersReadAsTheParserReadsThem) {
+  std::vector<QString> numbers = {"0", "7", "007", "0000000000000000000", "999999999999999", "9999999999999999",
+                                  "100000000000000", "2147483648", "9007199254740993", "18446744073709551617"};
+  std::mt19937_64 random(20261216);
+  for (int k = 0; k < 2000; ++k) {
+    QString digits;
+    const int length = 1 + int(random() % 20);
+    // Zeros, leading ones among them, and nines are frequent.
+    for (int i = 0; i < length; ++i) {
+      const int kind = int(random() % 3);
+      digits += QChar(u'0' + (kind == 0 ? 0 : kind == 1 ? 9 : int(random() % 10)));
+    }
+    numbers.push_back(digits);
+  }
+  for (const QString& number : numbers) {
+    SCOPED_TRACE(number.toStdString());
+    const std::optional<Evaluation> plain = EvaluateExpression(number, kNone);
+    const std::optional<Evaluation> parsed = EvaluateExpression(QString("(" + number + ")"), kNone);
+    ASSERT_TRUE(plain.has_value());
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(std::bit_cast<quint64>(plain->value), std::bit_cast<quint64>(parsed->value));
+    EXPECT_FALSE(plain->error);
+    EXPECT_FALSE(parsed->error);
+  }
 }
 
 TEST(Evaluator, RoundToInt32HalvesToEvenAndKeepsLow32Bits) {
