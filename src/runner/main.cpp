@@ -339,7 +339,7 @@ void WriteOutputs(const Options& o, Turtle& turtle) {
 // standard error.
 void PrintHistory(const DrawingRecord& record, const ProgramText& program, const SourcePlaces& places) {
   QByteArray out;
-  for (DrawingRecord::Walker walker(record); !walker.AtEnd();) {
+  for (DrawingRecord::Walker walker(record, DrawingRecord::Walker::Heading::kIgnore); !walker.AtEnd();) {
     const DrawingRecord::Change& c = walker.Next();
     const char* kind = c.kind == DrawingRecord::Kind::kLine    ? "line"
                        : c.kind == DrawingRecord::Kind::kText  ? "text"

@@ -128,15 +128,10 @@ bool DrawingRecord::Room(std::ptrdiff_t words) {
   return true;
 }
 
-std::size_t DrawingRecord::UsedWords(std::size_t index) const {
-  if (index >= blocks_.size()) return 0;
-  return index + 1 < blocks_.size() ? blocks_[index].used : std::size_t(next_ - blocks_[index].words.get());
-}
-
 void DrawingRecord::Trim() {
   if (blocks_.empty() || trimmed_) return;
   const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-  const std::size_t usedBytes = (UsedWords(blocks_.size() - 1) * sizeof(quint32) + page - 1) / page * page;
+  const std::size_t usedBytes = (std::size_t(next_ - blocks_.back().words.get()) * sizeof(quint32) + page - 1) / page * page;
   if (usedBytes < kBlockBytes)
     madvise(reinterpret_cast<char*>(blocks_.back().words.get()) + usedBytes, kBlockBytes - usedBytes, MADV_DONTNEED);
   trimmed_ = true;
@@ -186,7 +181,7 @@ std::size_t DrawingRecord::MemoryBytes() const {
   std::size_t bytes = blocks_.size() * kBlockBytes + texts_.size() * sizeof(RecordedText);
   if (trimmed_) {
     const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    bytes -= kBlockBytes - (UsedWords(blocks_.size() - 1) * sizeof(quint32) + page - 1) / page * page;
+    bytes -= kBlockBytes - (std::size_t(next_ - blocks_.back().words.get()) * sizeof(quint32) + page - 1) / page * page;
   }
   for (const RecordedText& t : texts_) bytes += std::size_t(t.text.capacity()) * sizeof(QChar);
   return bytes + std::size_t(base_.sizeInBytes());
@@ -194,45 +189,50 @@ std::size_t DrawingRecord::MemoryBytes() const {
 
 // ------------------------------------------------------------------ reading
 
-DrawingRecord::Walker::Walker(const DrawingRecord& record) : record_(&record), state_(record.start_) {
+DrawingRecord::Walker::Walker(const DrawingRecord& record, Heading heading)
+    : record_(&record), followHeading_(heading == Heading::kFollow), state_(record.start_) {
   TakeSkips();
 }
 
-bool DrawingRecord::Walker::AtEnd() const {
-  return word_ >= record_->UsedWords(block_) && block_ + 1 >= record_->blocks_.size();
+bool DrawingRecord::Walker::SettleSlowly() const {
+  const std::vector<Block>& blocks = record_->blocks_;
+  while (block_ < blocks.size()) {
+    const quint32* start = blocks[block_].words.get();
+    if (!at_) at_ = start;
+    const bool last = block_ + 1 == blocks.size();
+    // The last block grows while the run goes on.
+    end_ = last ? record_->next_ : start + blocks[block_].used;
+    if (at_ != end_) return true;
+    if (last) return false;
+    ++block_;
+    at_ = end_ = nullptr;
+  }
+  return false;
 }
 
-const quint32* DrawingRecord::Walker::Peek() const {
-  const std::vector<Block>& blocks = record_->blocks_;
-  if (blocks.empty()) return nullptr;
-  if (word_ < record_->UsedWords(block_)) return blocks[block_].words.get() + word_;
-  return block_ + 1 < blocks.size() ? blocks[block_ + 1].words.get() : nullptr;
+std::size_t DrawingRecord::Walker::Index() const {
+  Settle();
+  return at_ ? block_ * kBlockWords + std::size_t(at_ - record_->blocks_[block_].words.get()) : 0;
 }
 
 void DrawingRecord::Walker::TakeSkips() {
-  while (!AtEnd()) {
-    const quint32* e = Peek();
-    if (Kind(e[0] & ((1u << kKindBits) - 1)) != Kind::kSkip) return;
-    statement_ += quint64(e[2]) | quint64(e[3]) << 32;
-    if (word_ >= record_->UsedWords(block_)) {
-      ++block_;
-      word_ = 0;
-    }
-    word_ += std::size_t(WordsOf(Kind::kSkip));
+  while (Settle() && Kind(*at_ & ((1u << kKindBits) - 1)) == Kind::kSkip) {
+    statement_ += quint64(at_[2]) | quint64(at_[3]) << 32;
+    at_ += WordsOf(Kind::kSkip);
   }
 }
 
-quint64 DrawingRecord::Walker::NextStatement() const { return statement_ + (Peek()[0] >> kKindBits); }
+quint64 DrawingRecord::Walker::NextStatement() const {
+  Settle();
+  return statement_ + (*at_ >> kKindBits);
+}
 
 const DrawingRecord::Change& DrawingRecord::Walker::Next() {
-  if (word_ >= record_->UsedWords(block_)) {
-    ++block_;
-    word_ = 0;
-  }
-  const quint32* e = record_->blocks_[block_].words.get() + word_;
+  Settle();
+  const quint32* e = at_;
   Change& c = change_;
   c.kind = Kind(e[0] & ((1u << kKindBits) - 1));
-  word_ += std::size_t(WordsOf(c.kind));
+  at_ += WordsOf(c.kind);
   statement_ += e[0] >> kKindBits;
   const qint32 a = WordsOf(c.kind) > 2 ? qint32(e[2]) : 0;
   const qint32 b = WordsOf(c.kind) > 3 ? qint32(e[3]) : 0;
@@ -253,8 +253,12 @@ const DrawingRecord::Change& DrawingRecord::Walker::Next() {
       state_.cursor = c.to;
       break;
     case Kind::kClean: break;
-    case Kind::kTurnRight: state_.heading = TurnedRight(state_.heading, a); break;
-    case Kind::kTurnLeft: state_.heading = TurnedLeft(state_.heading, a); break;
+    case Kind::kTurnRight:
+      if (followHeading_) state_.heading = TurnedRight(state_.heading, a);
+      break;
+    case Kind::kTurnLeft:
+      if (followHeading_) state_.heading = TurnedLeft(state_.heading, a);
+      break;
     case Kind::kPenDown: state_.penDown = a != 0; break;
     case Kind::kPenWidth: state_.penWidth = a; break;
     case Kind::kPenColor: state_.penColor = QRgb(a); break;
@@ -274,29 +278,17 @@ TurtleState DrawingRecord::StateAfter(quint64 statement) const {
 }
 
 template <class Visit>
-void DrawingRecord::VisitSinceLastClean(quint64 statement, Visit visit) const {
-  // The entries from the last clean on: the first pass finds it, the second
-  // reads from there (the state has to be carried from the start).
-  std::size_t lastClean = 0;
-  {
-    Walker walker(*this);
-    while (!walker.AtEnd() && walker.NextStatement() <= statement) {
-      const std::size_t index = walker.Index();
-      if (walker.Next().kind == Kind::kClean) lastClean = index + 1;
-    }
-  }
-  Walker walker(*this);
-  while (!walker.AtEnd() && walker.NextStatement() <= statement) {
-    const bool after = walker.Index() >= lastClean;
-    const Change& c = walker.Next();
-    if (after) visit(c);
-  }
+void DrawingRecord::VisitUpTo(quint64 statement, Visit visit) const {
+  for (Walker walker(*this, Walker::Heading::kIgnore); !walker.AtEnd() && walker.NextStatement() <= statement;)
+    visit(walker.Next());
 }
 
 std::optional<StatementMark> DrawingRecord::PickAt(QPoint point, quint64 statement) const {
   std::optional<StatementMark> topmost;
-  VisitSinceLastClean(statement, [&](const Change& c) {
-    if ((c.kind == Kind::kLine && LineNear(c, point)) || (c.kind == Kind::kText && TextNear(c, point)))
+  VisitUpTo(statement, [&](const Change& c) {
+    if (c.kind == Kind::kClean)
+      topmost.reset();
+    else if ((c.kind == Kind::kLine && LineNear(c, point)) || (c.kind == Kind::kText && TextNear(c, point)))
       topmost = c.mark;
   });
   return topmost;
@@ -304,7 +296,8 @@ std::optional<StatementMark> DrawingRecord::PickAt(QPoint point, quint64 stateme
 
 DrawingRecord::Drawn DrawingRecord::DrawnBy(int position, quint64 statement) const {
   Drawn drawn;
-  VisitSinceLastClean(statement, [&](const Change& c) {
+  VisitUpTo(statement, [&](const Change& c) {
+    if (c.kind == Kind::kClean) drawn = {};
     if (c.mark.position != position) return;
     if (c.kind == Kind::kLine) drawn.lines.push_back({c.from, c.to, c.penWidth, c.penColor, c.mark});
     if (c.kind == Kind::kText && !c.text->bounds.isEmpty()) drawn.texts.push_back(c.text->bounds);

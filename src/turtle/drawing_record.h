@@ -146,11 +146,13 @@ class DrawingRecord {
   };
 
   // Reads the changes in order, keeping the turtle's state as it was after
-  // each.
+  // each. A walker that has no use for the heading leaves it at the start's:
+  // each turn's heading takes a long double division to compute.
   class Walker {
    public:
-    explicit Walker(const DrawingRecord& record);
-    bool AtEnd() const;
+    enum class Heading { kFollow, kIgnore };
+    explicit Walker(const DrawingRecord& record, Heading heading = Heading::kFollow);
+    bool AtEnd() const { return !Settle(); }
     // The statement of the next change (AtEnd must be false).
     quint64 NextStatement() const;
     // Takes the next change and applies it to State(). The reference stays
@@ -159,18 +161,25 @@ class DrawingRecord {
     const TurtleState& State() const { return state_; }
     // Where the walker stands: grows with every change read, and is the same
     // for every walker at the same change.
-    std::size_t Index() const { return block_ * kBlockWords + word_; }
+    std::size_t Index() const;
 
    private:
-    // The words of the next entry: in this block, or at the start of the
-    // next when this one is read to its end.
-    const quint32* Peek() const;
+    // Stands the walker at the next entry, in this block or at the start of
+    // the next, as far as the record has grown: false when there is none.
+    bool Settle() const {
+      return at_ != end_ || SettleSlowly();
+    }
+    bool SettleSlowly() const;
     // Steps over kSkip entries, adding them to statement_.
     void TakeSkips();
 
     const DrawingRecord* record_;
-    std::size_t block_ = 0;
-    std::size_t word_ = 0;
+    // Where the next entry is and where the words known in its block end;
+    // settling moves them, which does not change what the walker reads.
+    mutable std::size_t block_ = 0;
+    mutable const quint32* at_ = nullptr;
+    mutable const quint32* end_ = nullptr;
+    bool followHeading_;
     quint64 statement_ = 0;
     TurtleState state_;
     Change change_;
@@ -291,12 +300,11 @@ class DrawingRecord {
   void BecomeFull();
   // Makes room for `words` more words: false when the record is full.
   bool Room(std::ptrdiff_t words);
-  // The words in use in block `index`.
-  std::size_t UsedWords(std::size_t index) const;
-  // Calls visit(change, stateAfter) for each change of the statements up to
-  // `statement`, from after the last clean among them.
+  // Calls visit(change) for each change of the statements up to
+  // `statement`, in one pass from the start: a visitor forgets what it found
+  // at a clean.
   template <class Visit>
-  void VisitSinceLastClean(quint64 statement, Visit visit) const;
+  void VisitUpTo(quint64 statement, Visit visit) const;
 
   bool recording_ = false;
   quint64 statement_ = 0;

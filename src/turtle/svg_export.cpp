@@ -101,7 +101,7 @@ class LinePaths {
 
 QByteArray DrawingSvg(const DrawingRecord& record, QRect area) {
   std::size_t lastClean = 0;
-  for (DrawingRecord::Walker walker(record); !walker.AtEnd();) {
+  for (DrawingRecord::Walker walker(record, DrawingRecord::Walker::Heading::kIgnore); !walker.AtEnd();) {
     const std::size_t index = walker.Index();
     if (walker.Next().kind == DrawingRecord::Kind::kClean) lastClean = index + 1;
   }
@@ -124,7 +124,7 @@ QByteArray DrawingSvg(const DrawingRecord& record, QRect area) {
   const QByteArray family = TextFontFamily().toHtmlEscaped().toUtf8();
   {
     LinePaths paths(out);
-    for (DrawingRecord::Walker walker(record); !walker.AtEnd();) {
+    for (DrawingRecord::Walker walker(record, DrawingRecord::Walker::Heading::kIgnore); !walker.AtEnd();) {
       const bool shown = walker.Index() >= lastClean;
       const DrawingRecord::Change& c = walker.Next();
       if (!shown) continue;

@@ -31,7 +31,7 @@ constexpr Translated kDrawnBy{{"Sətir %1: %2", "Строка %1: %2", "Line %1:
 // turtle, otherwise the latest one before it that did.
 std::optional<int> PositionOfStatement(const DrawingRecord& record, quint64 statement) {
   std::optional<int> position;
-  for (DrawingRecord::Walker walker(record); !walker.AtEnd() && walker.NextStatement() <= statement;) {
+  for (DrawingRecord::Walker walker(record, DrawingRecord::Walker::Heading::kIgnore); !walker.AtEnd() && walker.NextStatement() <= statement;) {
     const DrawingRecord::Change& change = walker.Next();
     if (change.mark.position >= 0) position = change.mark.position;
   }
