@@ -461,6 +461,39 @@ QByteArray SummaryLine(quint64 statements, qint64 milliseconds, bool failed, Lim
   ExitAfterFlushing(interpreter.Failed() || host.Reported() || limit == Limit::Time ? kExitMessages : 0);
 }
 
+// Before the first fork, the report's process runs a small program of its
+// own as a forked run would, keeping nothing of it, so that what a run sets
+// up on first use is set up once for all children instead of in each: the
+// font configuration and the font behind a text (the bulk of a short run
+// that writes one), the interpreter's tables, the painter, the PNG encoder
+// and the dynamic linker's bindings of what they call.
+void WarmUpForForkedRuns(Language language) {
+  class Quiet : public EngineHost, public MusicPort {
+   public:
+    explicit Quiet(Language language) : language_(language) {}
+    void AddReport(const Report& report) override { MessageLine(report); }
+    Language UiLanguage() const override { return language_; }
+    void Wait(int) override {}
+    MusicPort& Music() override { return *this; }
+    QString MelodyPath(const QString&) const override { return {}; }
+    void Play(const QString&, int) override {}
+    void Stop() override {}
+
+   private:
+    Language language_;
+  };
+  Turtle turtle;
+  turtle.ResetCanvas();
+  turtle.TakeDirtyRect();
+  Quiet host(language);
+  Interpreter interpreter(turtle, host);
+  interpreter.Start(BuildProgramTextOfFile(QStringLiteral(
+      "pendown variable i i = 1 repeat 10 [forward i*2 right 91 i = i+1] write \"Salam dünya Привет\" forwrd 5\n")));
+  while (interpreter.Step()) {
+  }
+  EncodePng(InkPart(turtle.Canvas(), turtle.TakeDirtyRect()));
+}
+
 // --class: the report of a whole folder. Exits 0 when every program ran
 // without a message, 1 when the report shows one that did not, 2 when the
 // report could not be written.
@@ -477,9 +510,10 @@ int CheckClass(const Options& o) {
   // A child forked from here runs exactly as an exec'd runner would, given
   // the same arguments, on the same platform.
   if (QGuiApplication::platformName() == u"offscreen") {
-    settings.runInChild = [](const QStringList& arguments) -> int {
-      RunProgram(ParseArguments(QStringList{QCoreApplication::applicationFilePath()} + arguments));
+    settings.runInChild = [runner = settings.runner](const QStringList& arguments) -> int {
+      RunProgram(ParseArguments(QStringList{runner} + arguments));
     };
+    WarmUpForForkedRuns(o.language);
   }
   ClassReport report(settings);
   QObject::connect(&report, &ClassReport::Finished, QCoreApplication::instance(), [](bool ok) {

@@ -17,6 +17,9 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,8 +80,8 @@ class ClassFolder : public ::testing::Test {
     delete report_;
     delete dir_;
   }
-  static QStringList ReportArguments(const QString& out) {
-    return {QStringLiteral("--class"),         ClassPath(),
+  static QStringList ReportArguments(const QString& out, const QString& cls = ClassPath()) {
+    return {QStringLiteral("--class"),         cls,
             QStringLiteral("--report"),        out,
             QStringLiteral("--model"),         QStringLiteral(TELVARO_CLASS_DIR "/model.tlv"),
             QStringLiteral("--lang"),          QStringLiteral("en"),
@@ -226,53 +229,73 @@ TEST_F(ClassFolder, ABrowserShowsEveryDrawing) {
 }
 
 // The report forks each run from its own process, which has set up the
-// offscreen platform; on another platform it starts each in a telvaro-run
-// of its own. The two must give the same rows and the same drawings. The
-// dynamic loader, asked to log into files, logs for each process that
-// starts a program anew, so it tells which way the runs went.
+// offscreen platform and drawn a text of its own; on another platform it
+// starts each in a telvaro-run of its own. The two must give the same rows
+// and the same drawings, for the fixture class and for texts in every
+// alphabet and in sizes the report's process has not drawn. The dynamic
+// loader, asked to log into files, logs for each process that starts a
+// program anew, so it tells which way the runs went.
 TEST_F(ClassFolder, ForkedAndFreshRunsGiveTheSameReport) {
+  const QString writers = dir_->filePath(QStringLiteral("writers"));
+  ASSERT_TRUE(QDir().mkpath(writers));
+  const std::pair<const char*, const char*> texts[] = {
+      {"alphabets.tlv", "pendown write \"Salam, dünya! Ə ə İ ı Ş ş Ğ ğ\" right 90 forward 40 write \"Привет, мир\"\n"},
+      {"sizes.tlv", "textsize 72 write \"Telvaro\" forward 100 textsize 5 write \"kiçik\"\n"},
+  };
+  for (const auto& [name, text] : texts) {
+    QFile file(writers + u'/' + QLatin1StringView(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
   // Without a runtime folder every process that starts anew warns on its
   // standard error, which an unreadable file's card would show.
   const QString runtime = dir_->filePath(QStringLiteral("runtime"));
   ASSERT_TRUE(QDir().mkpath(runtime));
   ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+  struct Class {
+    QString folder;
+    qsizetype programs;
+    qsizetype drawings;  // the model's among them
+  };
   struct Way {
     const char* name;
     const char* platform;
-    qsizetype processes;
   };
-  // The report's process alone, or it and one per program and the model.
-  const Way ways[] = {{"forked", "offscreen", 1}, {"fresh", "minimal", 1 + 16 + 1}};
-  std::vector<std::string> rows;
-  for (const Way& way : ways) {
-    const QString out = dir_->filePath(QLatin1StringView(way.name));
-    const QString logs = dir_->filePath(QLatin1StringView(way.name) + QStringLiteral("-loader"));
-    ASSERT_TRUE(QDir().mkpath(logs));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1StringView(way.platform));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), logs + QStringLiteral("/log"));
-    const Process report = RunProcess(QStringLiteral(TELVARO_RUNNER), ReportArguments(out), 120000, environment);
-    EXPECT_EQ(report.exitCode, 1) << way.name << ' ' << report.err.toStdString();
-    EXPECT_EQ(QDir(logs).entryList(QDir::Files).size(), way.processes) << way.name;
+  for (const Class& cls : {Class{ClassPath(), 16, 15}, Class{writers, 2, 3}}) {
+    std::vector<std::string> rows;
+    const QString outs = dir_->filePath(QFileInfo(cls.folder).fileName() + QStringLiteral(" report "));
+    for (const Way& way : {Way{"forked", "offscreen"}, Way{"fresh", "minimal"}}) {
+      const QString out = outs + QLatin1StringView(way.name);
+      const QString logs = out + QStringLiteral(" loader");
+      ASSERT_TRUE(QDir().mkpath(logs));
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QLatin1StringView(way.platform));
+      environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+      environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+      environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), logs + QStringLiteral("/log"));
+      const Process report =
+          RunProcess(QStringLiteral(TELVARO_RUNNER), ReportArguments(out, cls.folder), 120000, environment);
+      // The report's process alone, or it and one per program and the model.
+      EXPECT_EQ(QDir(logs).entryList(QDir::Files).size(), way.name == std::string_view("forked") ? 1 : 1 + cls.programs + 1)
+          << way.name;
 
-    QJsonArray wayRows = QJsonDocument::fromJson(FileBytes(out + QStringLiteral("/results.json"))).array();
-    ASSERT_EQ(wayRows.size(), 16) << way.name;
-    for (qsizetype i = 0; i < wayRows.size(); ++i) {
-      QJsonObject row = wayRows[i].toObject();
-      row.remove(QStringLiteral("milliseconds"));
-      wayRows[i] = row;
+      QJsonArray wayRows = QJsonDocument::fromJson(FileBytes(out + QStringLiteral("/results.json"))).array();
+      ASSERT_EQ(wayRows.size(), cls.programs) << way.name;
+      for (qsizetype i = 0; i < wayRows.size(); ++i) {
+        QJsonObject row = wayRows[i].toObject();
+        row.remove(QStringLiteral("milliseconds"));
+        wayRows[i] = row;
+      }
+      rows.push_back("exit " + std::to_string(report.exitCode) + '\n' + QJsonDocument(wayRows).toJson().toStdString());
     }
-    rows.push_back(QJsonDocument(wayRows).toJson().toStdString());
+    EXPECT_EQ(rows[0], rows[1]);
+    const QStringList drawings = QDir(outs + QStringLiteral("fresh")).entryList({QStringLiteral("*.png")});
+    EXPECT_EQ(drawings.size(), cls.drawings) << "the model's and all but the unreadable files'";
+    for (const QString& drawing : drawings)
+      EXPECT_EQ(FileBytes(outs + QStringLiteral("forked/") + drawing), FileBytes(outs + QStringLiteral("fresh/") + drawing))
+          << drawing.toStdString();
   }
-  EXPECT_EQ(rows[0], rows[1]);
-  const QStringList drawings = QDir(dir_->filePath(QStringLiteral("fresh"))).entryList({QStringLiteral("*.png")});
-  EXPECT_EQ(drawings.size(), 15) << "the model's and all but the two unreadable files'";
-  for (const QString& drawing : drawings)
-    EXPECT_EQ(FileBytes(dir_->filePath(QStringLiteral("forked/")) + drawing),
-              FileBytes(dir_->filePath(QStringLiteral("fresh/")) + drawing))
-        << drawing.toStdString();
 }
 
 }  // namespace
