@@ -32,11 +32,15 @@ constexpr qsizetype kReadChunk = 64 * 1024;
 
 [[noreturn]] void RunChild(const std::function<int()>& run, int outputFd, int errorFd, quint64 addressSpaceBytes) {
   for (const int fd : OpenReadEnds()) ::close(fd);
+  // A process started with a standard descriptor closed may have given its
+  // number to a pipe, which must not be replaced before it is in place.
+  const int output = ::fcntl(outputFd, F_DUPFD, STDERR_FILENO + 1);
+  const int error = ::fcntl(errorFd, F_DUPFD, STDERR_FILENO + 1);
   const int empty = ::open("/dev/null", O_RDONLY);
-  if (empty < 0 || ::dup2(empty, STDIN_FILENO) < 0 || ::dup2(outputFd, STDOUT_FILENO) < 0 ||
-      ::dup2(errorFd, STDERR_FILENO) < 0)
+  if (output < 0 || error < 0 || empty < 0 || ::dup2(empty, STDIN_FILENO) < 0 || ::dup2(output, STDOUT_FILENO) < 0 ||
+      ::dup2(error, STDERR_FILENO) < 0)
     ::_exit(127);
-  for (const int fd : {empty, outputFd, errorFd})
+  for (const int fd : {empty, output, error, outputFd, errorFd})
     if (fd > STDERR_FILENO) ::close(fd);
   if (addressSpaceBytes > 0) {
     const rlimit limit{rlim_t(addressSpaceBytes), rlim_t(addressSpaceBytes)};
