@@ -95,7 +95,9 @@ TEST(ClassReportDriver, EveryMisbehavingRunEndsAsACard) {
   EXPECT_EQ(results[1].status, RunStatus::Crashed);
   EXPECT_EQ(results[2].status, RunStatus::TimeLimit);
   EXPECT_TRUE(results[2].drawing.isEmpty());
-  if (kRunsHaveAMemoryLimit) EXPECT_EQ(results[3].status, RunStatus::Crashed) << "a gigabyte under a limit of 256 MB";
+  if (kRunsHaveAMemoryLimit) {
+    EXPECT_EQ(results[3].status, RunStatus::Crashed) << "a gigabyte under a limit of 256 MB";
+  }
   EXPECT_EQ(results[4].status, RunStatus::Unreadable);
   EXPECT_EQ(results[4].messages, QStringList{QStringLiteral("No such file or directory")});
   EXPECT_TRUE(QFile::exists(report.PagePath()));
@@ -184,7 +186,9 @@ TEST(ClassReportDriver, EveryMisbehavingForkedRunEndsAsACard) {
   EXPECT_EQ(results[2].status, RunStatus::Crashed) << results[2].messages.join(u'\n').toStdString();
   EXPECT_EQ(results[3].status, RunStatus::TimeLimit);
   EXPECT_TRUE(results[3].drawing.isEmpty());
-  if (kRunsHaveAMemoryLimit) EXPECT_EQ(results[4].status, RunStatus::Crashed) << "a gigabyte under a limit of 256 MB";
+  if (kRunsHaveAMemoryLimit) {
+    EXPECT_EQ(results[4].status, RunStatus::Crashed) << "a gigabyte under a limit of 256 MB";
+  }
   EXPECT_EQ(results[5].status, RunStatus::Unreadable);
   EXPECT_EQ(results[5].messages, QStringList{QStringLiteral("No such file or directory")});
   EXPECT_EQ(results[6].status, RunStatus::Finished) << results[6].messages.join(u'\n').toStdString();

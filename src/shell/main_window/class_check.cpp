@@ -46,7 +46,7 @@ void MainWindow::checkClass() {
       dialogs_.Ask(this, ModelQuestion().In(language_), DialogKind::Confirmation, QMessageBox::Yes | QMessageBox::No,
                    {YesCaption().In(language_), NoCaption().In(language_)});
   if (compare == QMessageBox::Yes) {
-    model = dialogs_.GetOpenFileName(this, {kModelFilter, QStringLiteral("tlv"), QString()});
+    model = dialogs_.GetOpenFileName(this, {kModelFilter, QStringLiteral("tlv"), QString(), {}});
     if (model.isEmpty()) return;
   }
 
