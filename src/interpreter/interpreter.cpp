@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "interpreter/diagnostics.h"
@@ -30,23 +29,11 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   bool Step() {
     for (;;) {
       if (frames_.empty()) return false;
-      if (RepeatFrame* repeat = std::get_if<RepeatFrame>(&frames_.back())) {
-        // Passes after Stop or an error would return at once; they end here.
-        if (state_.halted || state_.failed || repeat->passesLeft == 0) {
-          frames_.pop_back();
-          continue;
-        }
-        --repeat->passesLeft;
-        frames_.push_back(
-            TextFrame{.pos = repeat->blockPos, .end = repeat->blockEnd, .repeated = true, .slot = repeat->blockSlot});
-        continue;
-      }
       if (state_.halted || state_.failed) {
         frames_.clear();
         return false;
       }
-      const std::size_t top = frames_.size() - 1;
-      const TextFrame& current = TextAt(top);
+      TextFrame& current = frames_.back();
       Rest rest{current.pos, current.end};
       remember_ = current.repeated;
       int decoded = kUnknown;
@@ -58,14 +45,14 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
           slots_[std::size_t(current.slot)] = decoded;
         }
         if (decoded == kEnd) {
-          frames_.pop_back();  // the text is used up
+          TextUsedUp(current);
           continue;
         }
       }
       if (decoded < 0) {
         Trim(rest);
         if (rest.pos >= rest.end) {
-          frames_.pop_back();  // the text is used up
+          TextUsedUp(current);
           continue;
         }
       }
@@ -76,6 +63,7 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
         return false;
       }
       ++state_.statements;
+      const std::size_t top = frames_.size() - 1;
       if (decoded >= 0)
         Replay(top, std::size_t(decoded));
       else
@@ -99,8 +87,8 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   // text rather than to multiply its program's memory.
   static constexpr std::size_t kMostDecoded = std::size_t(1) << 15;
 
-  // Text executed statement by statement: the whole program, one pass of a
-  // repeat block, or the chosen block of an if.
+  // Text executed statement by statement: the whole program, the passes of
+  // a repeat block, or the chosen block of an if.
   struct TextFrame {
     int pos;
     int end;
@@ -109,16 +97,13 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     bool repeated;
     // In repeated text, the slot that holds the statement decoded at pos.
     int slot;
+    // A repeat's block starts its next pass in the same frame when this
+    // one is used up, so that a pass costs no frame of its own.
+    qint64 passesLeft = 0;
+    int blockPos = 0;
+    int blockEnd = 0;
+    int blockSlot = kNoSlot;
   };
-  // A repeat statement under way: its block and the passes still to run.
-  // Each pass pushes the block as a TextFrame above it.
-  struct RepeatFrame {
-    int blockPos;
-    int blockEnd;
-    qint64 passesLeft;
-    int blockSlot;
-  };
-  using Frame = std::variant<TextFrame, RepeatFrame>;
 
   // A formula in text that runs again and again: the outcome of one
   // without letters, else its compiled form.
@@ -179,7 +164,19 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     Assignment assignment;
   };
 
-  TextFrame& TextAt(std::size_t frame) { return *std::get_if<TextFrame>(&frames_[frame]); }
+  TextFrame& TextAt(std::size_t frame) { return frames_[frame]; }
+
+  // The next pass of a repeat's block, or else the frame is done.
+  void TextUsedUp(TextFrame& text) {
+    if (text.passesLeft == 0) {
+      frames_.pop_back();
+      return;
+    }
+    --text.passesLeft;
+    text.pos = text.blockPos;
+    text.end = text.blockEnd;
+    text.slot = text.blockSlot;
+  }
 
   int NewSlot(int content) {
     slots_.push_back(content);
@@ -435,8 +432,14 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
           const int blockSlot = links.block != kNoSlot                ? links.block
                                 : decoded_.size() < kMostDecoded ? NewSlot(kUnknown)
                                                                  : kNoSlot;
-          frames_.push_back(
-              RepeatFrame{.blockPos = from, .blockEnd = to, .passesLeft = parts.numbers[0], .blockSlot = blockSlot});
+          frames_.push_back(TextFrame{.pos = from,
+                                      .end = to,
+                                      .repeated = true,
+                                      .slot = blockSlot,
+                                      .passesLeft = parts.numbers[0] - 1,
+                                      .blockPos = from,
+                                      .blockEnd = to,
+                                      .blockSlot = blockSlot});
         }
         return;
       }
@@ -459,7 +462,7 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
       case kElse:
       case kNotACommand:
         if (parts.form == StatementParts::Form::kMistake) {
-          frames_.pop_back();
+          TextUsedUp(TextAt(frame));
           Report(Diagnostic::NotWrittenCorrectly, statement.pos, statement.wordEnd);
           return;
         }
@@ -520,7 +523,7 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   EngineHost& host_;
   VariableStore& variables_;
   RunState& state_;
-  std::vector<Frame> frames_;
+  std::vector<TextFrame> frames_;
 
   // The program text does not change during a run, so a range of it reads
   // the same every time, except for the variables a formula names. Text
