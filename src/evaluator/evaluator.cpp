@@ -720,25 +720,24 @@ Operand Compiler::Binary(Operator op, Operand left, Operand right) {
   return {false};
 }
 
-std::optional<Evaluation> Run(const CompiledFormula::Program& program, const double* variables) {
-  std::array<double, 32> small;
-  std::vector<double> large;
-  if (program.depth > int(small.size())) large.resize(std::size_t(program.depth));
-  double* top = (large.empty() ? small.data() : large.data()) - 1;
+// Runs the steps on a stack of program.depth values.
+[[gnu::always_inline]] inline std::optional<Evaluation> RunOn(const CompiledFormula::Program& program,
+                                                               const double* variables, double* stack) {
+  double* end = stack;  // the value on top is end[-1]
   Arithmetic arithmetic;
   const auto both = [&](Operator op) {
-    const double right = *top--;
-    *top = arithmetic.Binary(op, *top, right);
+    const double right = *--end;
+    end[-1] = arithmetic.Binary(op, end[-1], right);
   };
-  const auto constantLeft = [&](Operator op, double left) { *top = arithmetic.Binary(op, left, *top); };
-  const auto constantRight = [&](Operator op, double right) { *top = arithmetic.Binary(op, *top, right); };
+  const auto constantLeft = [&](Operator op, double left) { end[-1] = arithmetic.Binary(op, left, end[-1]); };
+  const auto constantRight = [&](Operator op, double right) { end[-1] = arithmetic.Binary(op, end[-1], right); };
   using enum Operator;
   for (const Step& step : program.steps) {
     switch (step.code) {
-      case Step::kPush: *++top = step.constant; break;
-      case Step::kVariable: *++top = variables[step.variable]; break;
-      case Step::kNegate: *top = -*top; break;
-      case Step::kApply: *top = arithmetic.Apply(step.function, *top); break;
+      case Step::kPush: *end++ = step.constant; break;
+      case Step::kVariable: *end++ = variables[step.variable]; break;
+      case Step::kNegate: end[-1] = -end[-1]; break;
+      case Step::kApply: end[-1] = arithmetic.Apply(step.function, end[-1]); break;
       case Step::kBinary + quint8(Add): both(Add); break;
       case Step::kBinary + quint8(Subtract): both(Subtract); break;
       case Step::kBinary + quint8(Multiply): both(Multiply); break;
@@ -758,7 +757,24 @@ std::optional<Evaluation> Run(const CompiledFormula::Program& program, const dou
   }
   // Steps after a fault computed with stand-ins; the evaluation fails anyway.
   if (arithmetic.failed) return std::nullopt;
-  return Evaluation{*top, program.error};
+  return Evaluation{end[-1], program.error};
+}
+
+// Formulas are seldom nested deeper than this; deeper ones take their stack
+// from the heap, out of line, so that the common run sets up no vector.
+constexpr int kSmallStack = 32;
+
+[[gnu::noinline]] std::optional<Evaluation> RunDeep(const CompiledFormula::Program& program,
+                                                    const double* variables) {
+  std::vector<double> stack(std::size_t(program.depth));
+  return RunOn(program, variables, stack.data());
+}
+
+[[gnu::always_inline]] inline std::optional<Evaluation> Run(const CompiledFormula::Program& program,
+                                                             const double* variables) {
+  if (program.depth > kSmallStack) return RunDeep(program, variables);
+  std::array<double, kSmallStack> stack;
+  return RunOn(program, variables, stack.data());
 }
 
 // A formula that names more variables than this goes through the text: the

@@ -201,6 +201,24 @@ TEST(CompiledFormula, DeepNestingGoesThroughTheText) {
   EXPECT_TRUE(compiled.WentThroughText());
 }
 
+// A formula whose steps hold more values at once than the stack a run keeps
+// at hand: x+(x+(x+ ... ))) keeps every x until the innermost one; up to
+// 64 names, which a formula compiles with at most.
+TEST(CompiledFormula, ManyValuesHeldAtOnce) {
+  Cells cells{{"x", 3}};
+  for (const int held : {31, 32, 33, 64}) {
+    QString formula = "x";
+    for (int k = 1; k < held; ++k) formula = "x+(" + formula + ")";
+    CompiledFormula compiled;
+    for (const double value : {3.0, -2.0, 0.5}) {
+      cells.Set(0, value);
+      EXPECT_TRUE(SameAsText(compiled, formula, cells)) << held;
+      EXPECT_FALSE(compiled.WentThroughText()) << held;
+      EXPECT_EQ(compiled.Evaluate(formula, cells)->value, held * value) << held;
+    }
+  }
+}
+
 // ----- random formulas -----
 
 // Names the formulas use; some are declared in a round, some are not.
