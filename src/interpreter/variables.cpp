@@ -54,11 +54,17 @@ VariableStore::Handle VariableStore::Find(const QString& name) const {
 }
 
 void VariableStore::AssignAt(EntryIt entry, double value) {
-  // An assignment replaces the record and moves it to the end of the list.
-  entry->record = Variable(entry->record.Name(), value);
+  // An assignment moves the variable to the end of the list.
+  entry->record.value_ = value;
   entry->order = nextOrder_++;
   records_.splice(records_.end(), records_, entry);
-  RefreshCell(*entry->cell);
+  UpperCell& cell = *entry->cell;
+  // A name that no other differs from in letter case alone has its cell
+  // to itself.
+  if (cell.members.size() == 1)
+    cell.value = value;
+  else
+    RefreshCell(cell);
 }
 
 void VariableStore::RefreshCell(UpperCell& cell) {

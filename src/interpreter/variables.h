@@ -14,7 +14,7 @@
 
 namespace telvaro {
 
-// One variable. Its fields never change: an assignment replaces the record.
+// One variable. Only the store changes it: an assignment gives it its value.
 class Variable {
  public:
   Variable(QString name, double value) : name_(std::move(name)), value_(value) {}
@@ -22,6 +22,7 @@ class Variable {
   double Value() const { return value_; }
 
  private:
+  friend class VariableStore;
   QString name_;
   double value_;
 };
