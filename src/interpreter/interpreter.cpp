@@ -160,6 +160,8 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     Rest after;
     std::array<Event, kMostEvents> events;
     quint8 eventCount = 0;
+    // Some of its events are reports.
+    bool reportsWhenRead = false;
     Links links;
     Assignment assignment;
   };
@@ -299,6 +301,7 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
           continue;
         }
       }
+      statement.reportsWhenRead |= event.kind == Event::Kind::kReport;
       statement.events[kept++] = event;
     }
     statement.eventCount = kept;
@@ -345,26 +348,29 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     Perform(frame, statement);
   }
 
-  // Evaluates the formulas of a decoded statement and makes the reports of
-  // its reading in the order the readers would, the values written into
-  // its parts. The formulas come first, so that when one has no value
-  // nothing has been reported for the readers to report again: false then.
+  // Evaluates the formulas of a decoded statement, writing their values into
+  // its parts, and then makes the reports of its reading in the order the
+  // readers would. The formulas come first, so that when one has no value
+  // nothing has been reported for the readers to report again: false then
+  // (the parts are written afresh at every replay).
   bool ReplayReading(Decoded& statement) {
-    std::array<FormulaOutcome, kMostEvents> outcomes;
+    static_assert(kMostEvents <= 8, "a bit of `flagged` for each event");
+    quint8 flagged = 0;
     for (quint8 i = 0; i < statement.eventCount; ++i) {
       const Event& event = statement.events[i];
       if (event.kind != Event::Kind::kFormula) continue;
-      outcomes[i] = EvaluateRemembered(*event.formula, event.from, event.to);
-      if (!outcomes[i].value) return false;
+      const FormulaOutcome outcome = EvaluateRemembered(*event.formula, event.from, event.to);
+      if (!outcome.value) return false;
+      flagged |= quint8(outcome.flagged) << i;
+      Write(statement.parts, event.into, outcome);
     }
+    if (flagged == 0 && !statement.reportsWhenRead) return true;
     for (quint8 i = 0; i < statement.eventCount; ++i) {
       const Event& event = statement.events[i];
-      if (event.kind == Event::Kind::kReport) {
+      if (event.kind == Event::Kind::kReport)
         Report(event.diagnostic);
-        continue;
-      }
-      if (outcomes[i].flagged) Report(Diagnostic::BadFormula, event.from, event.to);
-      Write(statement.parts, event.into, outcomes[i]);
+      else if ((flagged >> i) & 1)
+        Report(Diagnostic::BadFormula, event.from, event.to);
     }
     return true;
   }

@@ -503,6 +503,40 @@ TEST(Interpreter, RepeatedWriteDrawsTheValueOfEachPass) {
   EXPECT_TRUE(repeated.turtle.Canvas() == straight.turtle.Canvas());
 }
 
+// A statement of a repeat's block is decoded once and replayed, one of
+// straight text is read afresh every time: each statement here, run in
+// three passes of a block and three times in straight text, has to report,
+// draw and end alike. Where its reading reports more than once, the
+// reports keep the readers' order.
+TEST(Interpreter, ReplayedStatementsActAsStatementsReadAfresh) {
+  const char* const statements[] = {
+      "write i*3",
+      "go i*10, i",
+      "if (i > 1) [forward i] else [right i]",
+      "write i*(2",                 // flagged: written as 0
+      "go (i, i)+0",                // both coordinates flagged
+      "if (i > 0 [forward 1]",      // the close bracket is missing
+      "if (i > (1 [forward 1]",     // the close bracket is missing, then a flagged formula
+      "if (i+(1 > 0) [forward 1]",  // a flagged formula, then the close bracket is fine
+      "if i > 0) [forward 1]",      // the open bracket is missing
+      "forward 10/(2-i)+0",         // fails in the second pass
+      "pencolor i penwidth i*2 textsize i",
+  };
+  for (const char* statement : statements) {
+    const QString s = QString::fromUtf8(statement);
+    Engine repeated;
+    repeated.Run("variable i i = 1 repeat 3 [" + s + " i = i+1]");
+    Engine straight;
+    straight.Run("variable i i = 1 " + QString(s + " i = i+1 ").repeated(3));
+    EXPECT_EQ(repeated.host.messages, straight.host.messages) << statement;
+    EXPECT_EQ(repeated.At(), straight.At()) << statement;
+    EXPECT_EQ(repeated.interpreter.Failed(), straight.interpreter.Failed()) << statement;
+    // The repeat is one statement more.
+    EXPECT_EQ(repeated.interpreter.StatementsExecuted(), straight.interpreter.StatementsExecuted() + 1) << statement;
+    EXPECT_TRUE(repeated.turtle.Canvas() == straight.turtle.Canvas()) << statement;
+  }
+}
+
 TEST(Interpreter, StatementLimitStopsARepeatedBlockMidPass) {
   SpanHost host;
   Turtle turtle;
