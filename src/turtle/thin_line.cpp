@@ -84,6 +84,16 @@ void Step(int a1, int b1, int a2, int b2, SetAt setAt) {
   } while (++major < majorEnd);
 }
 
+// Steps the line from (fx1, fy1) to (fx2, fy2), in 26.6, along its longer
+// axis.
+void StepLine(const PixelRows& image, int fx1, int fy1, int fx2, int fy2, quint32 argb) {
+  if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
+    Step(fy1, fx1, fy2, fx2, [&](int y, int x) { SetPixel(image, x, y, argb); });
+  } else if (fx1 != fx2) {
+    Step(fx1, fy1, fx2, fy2, [&](int x, int y) { SetPixel(image, x, y, argb); });
+  }
+}
+
 }  // namespace
 
 void DrawThinLine(const PixelRows& image, double x1, double y1, double x2, double y2, quint32 argb) {
@@ -92,14 +102,20 @@ void DrawThinLine(const PixelRows& image, double x1, double y1, double x2, doubl
     return;
   }
   if (!ClipToBounds(x1, y1, x2, y2, -1, image.width + 1, image.height + 1)) return;
-  const int fx1 = Fixed26Dot6(x1);
-  const int fy1 = Fixed26Dot6(y1);
-  const int fx2 = Fixed26Dot6(x2);
-  const int fy2 = Fixed26Dot6(y2);
-  if (std::abs(fx2 - fx1) < std::abs(fy2 - fy1)) {
-    Step(fy1, fx1, fy2, fx2, [&](int y, int x) { SetPixel(image, x, y, argb); });
-  } else if (fx1 != fx2) {
-    Step(fx1, fy1, fx2, fy2, [&](int x, int y) { SetPixel(image, x, y, argb); });
+  StepLine(image, Fixed26Dot6(x1), Fixed26Dot6(y1), Fixed26Dot6(x2), Fixed26Dot6(y2), argb);
+}
+
+void DrawThinLine(const PixelRows& image, QPoint from, QPoint to, quint32 argb) {
+  // The bounds the other form cuts to, which leaves such ends as they are.
+  const auto uncut = [&image](QPoint p) {
+    return p.x() >= -1 && p.x() <= image.width + 1 && p.y() >= -1 && p.y() <= image.height + 1;
+  };
+  if (from == to) {
+    SetPixel(image, from.x(), from.y(), argb);
+  } else if (uncut(from) && uncut(to)) {
+    StepLine(image, from.x() * 64, from.y() * 64, to.x() * 64, to.y() * 64, argb);
+  } else {
+    DrawThinLine(image, from.x(), from.y(), to.x(), to.y(), argb);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QtGlobal>
 
 namespace telvaro {
@@ -20,5 +21,9 @@ struct PixelRows {
 // pixel longer at either end). A line whose ends are the same point sets the
 // nearest pixel. Pixels outside the image are left out.
 void DrawThinLine(const PixelRows& image, double x1, double y1, double x2, double y2, quint32 argb);
+// The same for a line between whole coordinates, as the turtle's lines are:
+// near the image nothing is cut and the 26.6 values are exact, so it steps
+// at once.
+void DrawThinLine(const PixelRows& image, QPoint from, QPoint to, quint32 argb);
 
 }  // namespace telvaro

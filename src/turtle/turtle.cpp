@@ -346,7 +346,7 @@ void Turtle::Line(QPoint from, QPoint to) {
   const int reach = width / 2 + 2;
   if (InSquare(from, lo, hi) && InSquare(to, lo, hi)) {
     if (width <= 1) {
-      DrawThinLine(CanvasPixels(), from.x(), from.y(), to.x(), to.y(), penColor_.rgba());
+      DrawThinLine(CanvasPixels(), from, to, penColor_.rgba());
     } else {
       Painter().drawLine(from, to);
     }

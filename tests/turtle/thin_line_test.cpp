@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "canvas_probe.h"
 #include "turtle/clip.h"
 #include "turtle/turtle.h"
 
@@ -145,6 +146,34 @@ TEST(ThinLine, SetsThePixelsQPainterSetsForRandomLines) {
     inked += comparison.Inked() > 0;
   }
   EXPECT_GT(inked, 25000);
+}
+
+// Lines between whole coordinates take a shorter way, which has to set what
+// the general form sets: ends on and around every edge, inside the part
+// that is drawn without cutting and beyond it, and single points.
+TEST(ThinLine, WholeEndsSetWhatTheGeneralFormSets) {
+  constexpr int kSmall = 40;
+  QImage general(kSmall, kSmall, QImage::Format_RGB32);
+  QImage whole(kSmall, kSmall, QImage::Format_RGB32);
+  const auto rows = [](QImage& image) {
+    return PixelRows{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, kSmall, kSmall};
+  };
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<int> coordinate(-6, kSmall + 6);
+  std::uniform_int_distribution<int> step(-3, 3);
+  int inked = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const QPoint from(coordinate(random), coordinate(random));
+    const QPoint to = i % 2 ? QPoint(coordinate(random), coordinate(random))
+                            : from + QPoint(step(random), step(random));
+    general.fill(Qt::white);
+    whole.fill(Qt::white);
+    DrawThinLine(rows(general), from.x(), from.y(), to.x(), to.y(), kInk);
+    DrawThinLine(rows(whole), from, to, kInk);
+    ASSERT_TRUE(general == whole) << i << ' ' << Line{double(from.x()), double(from.y()), double(to.x()), double(to.y())};
+    inked += !test::InkBox(general, general.rect()).isNull();
+  }
+  EXPECT_GT(inked, 15000);
 }
 
 }  // namespace
