@@ -333,6 +333,7 @@ QPen Turtle::LinePen() const {
 }
 
 void Turtle::PenChanged() {
+  penRgba_ = penColor_.rgba();
   if (painter_) painter_->setPen(LinePen());
 }
 
@@ -346,7 +347,7 @@ void Turtle::Line(QPoint from, QPoint to) {
   const int reach = width / 2 + 2;
   if (InSquare(from, lo, hi) && InSquare(to, lo, hi)) {
     if (width <= 1) {
-      DrawThinLine(CanvasPixels(), from, to, penColor_.rgba());
+      DrawThinLine(CanvasPixels(), from, to, penRgba_);
     } else {
       Painter().drawLine(from, to);
     }
@@ -357,7 +358,7 @@ void Turtle::Line(QPoint from, QPoint to) {
   Segment s{double(from.x()), double(from.y()), double(to.x()), double(to.y())};
   if (!ClipSegment(s, lo, hi, lo, hi)) return;
   if (width <= 1) {
-    DrawThinLine(CanvasPixels(), s.x0, s.y0, s.x1, s.y1, penColor_.rgba());
+    DrawThinLine(CanvasPixels(), s.x0, s.y0, s.x1, s.y1, penRgba_);
   } else {
     Painter().drawLine(QLineF(s.x0, s.y0, s.x1, s.y1));
   }
@@ -372,7 +373,9 @@ void Turtle::Line(QPoint from, QPoint to) {
 PixelRows Turtle::CanvasPixels() {
   if (record_.BaseDue()) record_.KeepBase();
   blank_ = false;
-  return {reinterpret_cast<quint32*>(canvas_.bits()), canvas_.bytesPerLine() / 4, kCanvasSize, kCanvasSize};
+  if (!pixels_) pixels_ = reinterpret_cast<quint32*>(canvas_.bits());
+  // Rows of 32-bit pixels need no padding.
+  return {pixels_, kCanvasSize, kCanvasSize, kCanvasSize};
 }
 
 QPainter& Turtle::Painter() {
@@ -385,7 +388,10 @@ QPainter& Turtle::Painter() {
   return *painter_;
 }
 
-void Turtle::EndPainting() { painter_.reset(); }
+void Turtle::EndPainting() {
+  painter_.reset();
+  pixels_ = nullptr;
+}
 
 void Turtle::MarkDirty(const QRect& r) { MarkDirty(r.left(), r.top(), r.right(), r.bottom()); }
 

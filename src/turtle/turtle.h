@@ -155,6 +155,10 @@ class Turtle {
   // Kept open between drawing operations: opening a painter costs several
   // times as much as drawing a short line. Ended whenever the image is read.
   std::unique_ptr<QPainter> painter_;
+  // The canvas' pixels while nothing else can hold the image: taken when
+  // a thin line is first drawn and dropped wherever the painter ends, as
+  // the image may then be copied and would detach from them.
+  quint32* pixels_ = nullptr;
   // Nothing has been drawn since the canvas was last filled white.
   bool blank_ = false;
   // The changed part of the canvas in plain integers, as lines add to it
@@ -182,6 +186,8 @@ class Turtle {
   bool visible_ = true;
   qint32 penWidth_ = 1;
   QColor penColor_{Qt::black};
+  // penColor_ as thin lines write it, kept by PenChanged.
+  quint32 penRgba_ = 0;
   qint32 textSize_ = 8;
   DrawingRecord record_;
 };

@@ -391,6 +391,27 @@ TEST(Turtle, TurnsRenderThePictureOnlyWhenItIsLookedAt) {
   EXPECT_EQ(turtle.TurtlePicture(), TurtleTemplate().ToImage());
 }
 
+// A copy of the canvas keeps what it showed: the lines drawn after it, thin
+// ones and wide ones, go to the turtle's canvas alone, however often a copy
+// is taken between them.
+TEST(Turtle, CopiesOfTheCanvasStayAsTheyWere) {
+  Turtle turtle;
+  turtle.SetPenDown(true);
+  turtle.Forward(10);
+  std::vector<QImage> copies;
+  std::vector<QImage> deepCopies;
+  for (const qint32 width : {1, 1, 3, 0}) {
+    copies.push_back(turtle.Canvas());
+    deepCopies.push_back(copies.back().copy());
+    turtle.SetPenWidth(width);
+    turtle.TurnRight(90);
+    turtle.Forward(30);
+  }
+  for (std::size_t k = 0; k < copies.size(); ++k) EXPECT_TRUE(copies[k] == deepCopies[k]) << k;
+  EXPECT_EQ(InkBox(copies.front(), kWholeCanvas), QRect(QPoint(400, 290), QPoint(400, 300)));
+  EXPECT_FALSE(turtle.Canvas() == copies.back());
+}
+
 TEST(Turtle, VisiblePartIsTheCanvasUnderThePanel) {
   Turtle turtle;
   turtle.SetPenDown(true);
