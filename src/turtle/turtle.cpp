@@ -43,9 +43,19 @@ QPoint Offset(QPoint p, qint64 dx, qint64 dy) { return {Wrap32(p.x() + dx), Wrap
 
 // Halves go to the even neighbour, the default rounding mode. llrint, not
 // nearbyint: nearbyint saves and restores the floating-point environment on
-// every call, which costs a hundred times as much. Callers pass values below
+// every call, which costs a hundred times as much. On x86 llrint of a long
+// double is the FPU's store as an integer, which is done here in line
+// rather than through a call into the C library. Callers pass values below
 // 2^32 in magnitude.
-qint64 RoundHalfEven(long double value) { return std::llrint(value); }
+qint64 RoundHalfEven(long double value) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  qint64 rounded;
+  asm("fistpll %0" : "=m"(rounded) : "t"(value) : "st");
+  return rounded;
+#else
+  return std::llrint(value);
+#endif
+}
 
 struct SineCosine {
   long double sine;
