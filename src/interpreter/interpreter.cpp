@@ -404,8 +404,18 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     frames_.push_back(TextFrame{.pos = block.first, .end = block.second, .repeated = remember_, .slot = slot});
   }
 
-  // What the statement does, once read.
+  // What the statement does, once read. An assignment, the statement of
+  // most loops, is done here; a command out of line, where its many cases
+  // do not make every assignment pay for their registers.
   void Perform(std::size_t frame, Decoded& statement) {
+    if (statement.parts.form != StatementParts::Form::kAssignment) return PerformCommand(frame, statement);
+    const StatementParts& parts = statement.parts;
+    if (statement.assignment.name.isNull()) statement.assignment.name = Copy(parts.name.first, parts.name.second);
+    AssignVariable(statement.assignment, parts.numbers[0]);
+    Continue(frame, statement.after, statement.links.next);
+  }
+
+  [[gnu::noinline]] void PerformCommand(std::size_t frame, Decoded& statement) {
     const StatementParts& parts = statement.parts;
     const Links& links = statement.links;
     const Rest& rest = statement.after;
@@ -467,14 +477,11 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
       case kWait: host_.Wait(int(quint32(parts.numbers[0]) & 0xFFFFu)); break;
       case kElse:
       case kNotACommand:
-        if (parts.form == StatementParts::Form::kMistake) {
-          TextUsedUp(TextAt(frame));
-          Report(Diagnostic::NotWrittenCorrectly, statement.pos, statement.wordEnd);
-          return;
-        }
-        if (statement.assignment.name.isNull()) statement.assignment.name = Copy(parts.name.first, parts.name.second);
-        AssignVariable(statement.assignment, parts.numbers[0]);
-        break;
+        // A word that begins no statement and is no assignment is a
+        // mistake, which ends the current text.
+        TextUsedUp(TextAt(frame));
+        Report(Diagnostic::NotWrittenCorrectly, statement.pos, statement.wordEnd);
+        return;
     }
     Continue(frame, rest, links.next);
   }
