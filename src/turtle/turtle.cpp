@@ -347,24 +347,45 @@ void Turtle::PenChanged() {
   if (painter_) painter_->setPen(LinePen());
 }
 
+// The changed part grows by every line: in line, where it is used.
+inline void Turtle::MarkDirty(int left, int top, int right, int bottom) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, kCanvasSize - 1);
+  bottom = std::min(bottom, kCanvasSize - 1);
+  if (left > right || top > bottom) return;
+  dirty_.left = std::min(dirty_.left, left);
+  dirty_.top = std::min(dirty_.top, top);
+  dirty_.right = std::max(dirty_.right, right);
+  dirty_.bottom = std::max(dirty_.bottom, bottom);
+}
+
 void Turtle::Line(QPoint from, QPoint to) {
   const int width = DrawnPenWidth(penWidth_);
   // Lines are cut to the canvas widened by more than half the pen width, so
   // that their cut ends never show, and Qt only ever sees small coordinates.
   const int margin = width + 2;
-  const int lo = -margin;
-  const int hi = kCanvasSize + margin;
-  const int reach = width / 2 + 2;
-  if (InSquare(from, lo, hi) && InSquare(to, lo, hi)) {
+  if (InSquare(from, -margin, kCanvasSize + margin) && InSquare(to, -margin, kCanvasSize + margin)) {
     if (width <= 1) {
       DrawThinLine(CanvasPixels(), from, to, penRgba_);
     } else {
       Painter().drawLine(from, to);
     }
+    const int reach = width / 2 + 2;
     MarkDirty(std::min(from.x(), to.x()) - reach, std::min(from.y(), to.y()) - reach,
               std::max(from.x(), to.x()) + reach, std::max(from.y(), to.y()) + reach);
     return;
   }
+  CutLine(from, to, width);
+}
+
+// Out of line: the cutting's arithmetic would otherwise be set up for
+// every line, most of which need none.
+[[gnu::noinline]] void Turtle::CutLine(QPoint from, QPoint to, int width) {
+  const int margin = width + 2;
+  const int lo = -margin;
+  const int hi = kCanvasSize + margin;
+  const int reach = width / 2 + 2;
   Segment s{double(from.x()), double(from.y()), double(to.x()), double(to.y())};
   if (!ClipSegment(s, lo, hi, lo, hi)) return;
   if (width <= 1) {
@@ -404,18 +425,6 @@ void Turtle::EndPainting() {
 }
 
 void Turtle::MarkDirty(const QRect& r) { MarkDirty(r.left(), r.top(), r.right(), r.bottom()); }
-
-void Turtle::MarkDirty(int left, int top, int right, int bottom) {
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, kCanvasSize - 1);
-  bottom = std::min(bottom, kCanvasSize - 1);
-  if (left > right || top > bottom) return;
-  dirty_.left = std::min(dirty_.left, left);
-  dirty_.top = std::min(dirty_.top, top);
-  dirty_.right = std::max(dirty_.right, right);
-  dirty_.bottom = std::max(dirty_.bottom, bottom);
-}
 
 const QImage& Turtle::Canvas() {
   EndPainting();

@@ -131,6 +131,8 @@ class Turtle {
   void TurnPicture();
   void Move(qint64 dx, qint64 dy);
   void Line(QPoint from, QPoint to);
+  // A line with an end far from the canvas, cut to it first.
+  void CutLine(QPoint from, QPoint to, int width);
   // Fills in the ascent and the box of `written` when given.
   void DrawText(QPoint origin, const QString& text, int pixelHeight, RecordedText* written);
   void FillWhite();
