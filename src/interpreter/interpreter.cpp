@@ -430,60 +430,68 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
       case kPenWidth: turtle_.SetPenWidth(parts.numbers[0]); break;
       case kPenColor: turtle_.SetPenColor(parts.numbers[0]); break;
       case kClean: turtle_.ClearCanvas(); break;
-      case kHome: {
-        const bool wasVisible = turtle_.Visible();
-        turtle_.TurtleHome();
-        if (!wasVisible) host_.TurtleVisibilityChanged(true);
-        break;
-      }
+      case kHome: Home(); break;
       case kGo: turtle_.TurtleGo(parts.numbers[0], parts.numbers[1]); break;
       case kWrite: turtle_.TurtleWrite(parts.text); break;
-      case kRepeat: {
-        const auto [from, to] = parts.block;
-        Continue(frame, rest, links.next);
-        // Passes over an empty block change nothing; they are not run.
-        if (parts.numbers[0] > 0 && from < to) {
-          // The passes are repeated text: they keep their decoded
-          // statements in a slot of their own when the repeat has none.
-          const int blockSlot = links.block != kNoSlot                ? links.block
-                                : decoded_.size() < kMostDecoded ? NewSlot(kUnknown)
-                                                                 : kNoSlot;
-          frames_.push_back(TextFrame{.pos = from,
-                                      .end = to,
-                                      .repeated = true,
-                                      .slot = blockSlot,
-                                      .passesLeft = parts.numbers[0] - 1,
-                                      .blockPos = from,
-                                      .blockEnd = to,
-                                      .blockSlot = blockSlot});
-        }
-        return;
-      }
-      case kHideTurtle:
-      case kShowTurtle: {
-        const bool visible = statement.command == kShowTurtle;
-        turtle_.SetVisible(visible);
-        host_.TurtleVisibilityChanged(visible);
-        break;
-      }
-      case kVariable: DeclareVariable(Copy(parts.name.first, parts.name.second)); break;
+      case kRepeat: return Repeat(frame, statement);
+      case kHideTurtle: SetVisible(false); break;
+      case kShowTurtle: SetVisible(true); break;
+      case kVariable: DeclareVariable(parts); break;
       case kTextSize: turtle_.SetTextSize(parts.numbers[0]); break;
       case kIf:
         Continue(frame, rest, links.next);
         If(parts, links);
         return;
-      case kMusic: PlayMelodyCommand(Copy(parts.name.first, parts.name.second), parts.numbers[0]); break;
+      case kMusic: PlayMelodyCommand(parts); break;
       case kMusicStop: host_.Music().Stop(); break;
       case kWait: host_.Wait(int(quint32(parts.numbers[0]) & 0xFFFFu)); break;
       case kElse:
-      case kNotACommand:
-        // A word that begins no statement and is no assignment is a
-        // mistake, which ends the current text.
-        TextUsedUp(TextAt(frame));
-        Report(Diagnostic::NotWrittenCorrectly, statement.pos, statement.wordEnd);
-        return;
+      case kNotACommand: return Mistake(frame, statement);
     }
     Continue(frame, rest, links.next);
+  }
+
+  // The commands below are rare next to moves and turns, and kept out of
+  // line so that those do not pay for the registers they take.
+
+  [[gnu::noinline]] void Home() {
+    const bool wasVisible = turtle_.Visible();
+    turtle_.TurtleHome();
+    if (!wasVisible) host_.TurtleVisibilityChanged(true);
+  }
+
+  [[gnu::noinline]] void SetVisible(bool visible) {
+    turtle_.SetVisible(visible);
+    host_.TurtleVisibilityChanged(visible);
+  }
+
+  [[gnu::noinline]] void Repeat(std::size_t frame, const Decoded& statement) {
+    const StatementParts& parts = statement.parts;
+    const Links& links = statement.links;
+    const auto [from, to] = parts.block;
+    Continue(frame, statement.after, links.next);
+    // Passes over an empty block change nothing; they are not run.
+    if (parts.numbers[0] <= 0 || from >= to) return;
+    // The passes are repeated text: they keep their decoded statements in a
+    // slot of their own when the repeat has none.
+    const int blockSlot = links.block != kNoSlot                ? links.block
+                          : decoded_.size() < kMostDecoded ? NewSlot(kUnknown)
+                                                           : kNoSlot;
+    frames_.push_back(TextFrame{.pos = from,
+                                .end = to,
+                                .repeated = true,
+                                .slot = blockSlot,
+                                .passesLeft = parts.numbers[0] - 1,
+                                .blockPos = from,
+                                .blockEnd = to,
+                                .blockSlot = blockSlot});
+  }
+
+  // A word that begins no statement and is no assignment is a mistake,
+  // which ends the current text.
+  [[gnu::noinline]] void Mistake(std::size_t frame, const Decoded& statement) {
+    TextUsedUp(TextAt(frame));
+    Report(Diagnostic::NotWrittenCorrectly, statement.pos, statement.wordEnd);
   }
 
   void AssignVariable(Assignment& assignment, qint32 value) {
@@ -493,6 +501,10 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
       return;
     }
     variables_.Assign(assignment.variable, value);
+  }
+
+  [[gnu::noinline]] void DeclareVariable(const StatementParts& parts) {
+    DeclareVariable(Copy(parts.name.first, parts.name.second));
   }
 
   void DeclareVariable(const QString& name) {
@@ -509,12 +521,16 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   }
 
   // The block the condition chooses; none when it cannot be decided.
-  void If(const StatementParts& parts, const Links& links) {
+  [[gnu::noinline]] void If(const StatementParts& parts, const Links& links) {
     if (parts.left.op.isEmpty()) return;
     if (Holds(parts.left.op, parts.left.value, parts.right))
       PushText(parts.block, links.block);
     else
       PushText(parts.elseBlock, links.elseBlock);
+  }
+
+  [[gnu::noinline]] void PlayMelodyCommand(const StatementParts& parts) {
+    PlayMelodyCommand(Copy(parts.name.first, parts.name.second), parts.numbers[0]);
   }
 
   void PlayMelodyCommand(const QString& name, qint32 tempo) {
