@@ -110,8 +110,20 @@ void DrawThinLine(const PixelRows& image, QPoint from, QPoint to, quint32 argb) 
   const auto uncut = [&image](QPoint p) {
     return p.x() >= -1 && p.x() <= image.width + 1 && p.y() >= -1 && p.y() <= image.height + 1;
   };
+  const auto inside = [&image](QPoint p) {
+    return p.x() >= 0 && p.x() < image.width && p.y() >= 0 && p.y() < image.height;
+  };
   if (from == to) {
     SetPixel(image, from.x(), from.y(), argb);
+  } else if (inside(from) && inside(to)) {
+    // The pixels of a line between whole points lie between its ends, here
+    // all of them in the image.
+    const auto set = [&image, argb](int x, int y) { image.pixels[y * image.stride + x] = argb; };
+    if (std::abs(to.x() - from.x()) < std::abs(to.y() - from.y())) {
+      Step(from.y() * 64, from.x() * 64, to.y() * 64, to.x() * 64, [&set](int y, int x) { set(x, y); });
+    } else {
+      Step(from.x() * 64, from.y() * 64, to.x() * 64, to.y() * 64, set);
+    }
   } else if (uncut(from) && uncut(to)) {
     StepLine(image, from.x() * 64, from.y() * 64, to.x() * 64, to.y() * 64, argb);
   } else {

@@ -150,14 +150,19 @@ TEST(ThinLine, SetsThePixelsQPainterSetsForRandomLines) {
 
 // Lines between whole coordinates take a shorter way, which has to set what
 // the general form sets: ends on and around every edge, inside the part
-// that is drawn without cutting and beyond it, and single points.
+// that is drawn without cutting and beyond it, and single points. The image
+// of the shorter way lies in a larger one whose frame must stay white: no
+// pixel is set beyond the image.
 TEST(ThinLine, WholeEndsSetWhatTheGeneralFormSets) {
   constexpr int kSmall = 40;
+  constexpr int kFrame = 8;
   QImage general(kSmall, kSmall, QImage::Format_RGB32);
-  QImage whole(kSmall, kSmall, QImage::Format_RGB32);
-  const auto rows = [](QImage& image) {
-    return PixelRows{reinterpret_cast<quint32*>(image.bits()), image.bytesPerLine() / 4, kSmall, kSmall};
-  };
+  QImage framed(kSmall + 2 * kFrame, kSmall + 2 * kFrame, QImage::Format_RGB32);
+  const PixelRows generalRows{reinterpret_cast<quint32*>(general.bits()), general.bytesPerLine() / 4, kSmall, kSmall};
+  const qsizetype stride = framed.bytesPerLine() / 4;
+  const PixelRows wholeRows{reinterpret_cast<quint32*>(framed.bits()) + kFrame * stride + kFrame, stride, kSmall,
+                            kSmall};
+  const QRect inner(kFrame, kFrame, kSmall, kSmall);
   std::mt19937 random(20261216);
   std::uniform_int_distribution<int> coordinate(-6, kSmall + 6);
   std::uniform_int_distribution<int> step(-3, 3);
@@ -167,10 +172,12 @@ TEST(ThinLine, WholeEndsSetWhatTheGeneralFormSets) {
     const QPoint to = i % 2 ? QPoint(coordinate(random), coordinate(random))
                             : from + QPoint(step(random), step(random));
     general.fill(Qt::white);
-    whole.fill(Qt::white);
-    DrawThinLine(rows(general), from.x(), from.y(), to.x(), to.y(), kInk);
-    DrawThinLine(rows(whole), from, to, kInk);
-    ASSERT_TRUE(general == whole) << i << ' ' << Line{double(from.x()), double(from.y()), double(to.x()), double(to.y())};
+    framed.fill(Qt::white);
+    DrawThinLine(generalRows, from.x(), from.y(), to.x(), to.y(), kInk);
+    DrawThinLine(wholeRows, from, to, kInk);
+    const Line line{double(from.x()), double(from.y()), double(to.x()), double(to.y())};
+    ASSERT_TRUE(general == framed.copy(inner)) << i << ' ' << line;
+    ASSERT_EQ(test::InkBox(framed, framed.rect()), test::InkBox(framed, inner)) << i << ' ' << line;
     inked += !test::InkBox(general, general.rect()).isNull();
   }
   EXPECT_GT(inked, 15000);
