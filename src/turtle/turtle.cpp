@@ -347,6 +347,17 @@ void Turtle::PenChanged() {
   if (painter_) painter_->setPen(LinePen());
 }
 
+// The pixels as they stand, whether or not the painter is open: the painter
+// draws into the same memory, as the canvas is not shared while it is open
+// (Canvas() and VisiblePart() end it before anything can copy the image).
+inline PixelRows Turtle::CanvasPixels() {
+  if (record_.BaseDue()) record_.KeepBase();
+  blank_ = false;
+  if (!pixels_) pixels_ = reinterpret_cast<quint32*>(canvas_.bits());
+  // Rows of 32-bit pixels need no padding.
+  return {pixels_, kCanvasSize, kCanvasSize, kCanvasSize};
+}
+
 // The changed part grows by every line: in line, where it is used.
 inline void Turtle::MarkDirty(int left, int top, int right, int bottom) {
   left = std::max(left, 0);
@@ -396,17 +407,6 @@ void Turtle::Line(QPoint from, QPoint to) {
   MarkDirty(QRectF(QPointF(std::min(s.x0, s.x1) - reach, std::min(s.y0, s.y1) - reach),
                    QPointF(std::max(s.x0, s.x1) + reach, std::max(s.y0, s.y1) + reach))
                 .toAlignedRect());
-}
-
-// The pixels as they stand, whether or not the painter is open: the painter
-// draws into the same memory, as the canvas is not shared while it is open
-// (Canvas() and VisiblePart() end it before anything can copy the image).
-PixelRows Turtle::CanvasPixels() {
-  if (record_.BaseDue()) record_.KeepBase();
-  blank_ = false;
-  if (!pixels_) pixels_ = reinterpret_cast<quint32*>(canvas_.bits());
-  // Rows of 32-bit pixels need no padding.
-  return {pixels_, kCanvasSize, kCanvasSize, kCanvasSize};
 }
 
 QPainter& Turtle::Painter() {
