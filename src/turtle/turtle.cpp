@@ -121,7 +121,7 @@ void Turtle::Forward(qint32 distance) { Advance(distance); }
 
 void Turtle::Backward(qint32 distance) { Advance(-(long double)distance); }
 
-void Turtle::Advance(long double distance) {
+inline void Turtle::Advance(long double distance) {
   const SineCosine direction = SinCos(heading_);
   Move(RoundHalfEven(direction.cosine * distance), RoundHalfEven(direction.sine * distance));
 }
@@ -138,7 +138,7 @@ void Turtle::TurnLeft(qint32 degrees) {
   TurnPicture();
 }
 
-void Turtle::Move(qint64 dx, qint64 dy) {
+inline void Turtle::Move(qint64 dx, qint64 dy) {
   const QPoint target = Offset(point_, dx, dy);
   record_.Append(penDown_ ? DrawingRecord::Kind::kLine : DrawingRecord::Kind::kMove, target.x(), target.y());
   if (penDown_) Line(cursor_, target);
