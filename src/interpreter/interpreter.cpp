@@ -26,7 +26,9 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
     frames_.push_back(TextFrame{.pos = 0, .end = int(text_.size()), .repeated = false, .slot = kNoSlot});
   }
 
-  bool Step() {
+  // In line in Interpreter::Step, its only caller, so that a statement
+  // costs one call from the host, not two.
+  [[gnu::always_inline]] bool Step() {
     for (;;) {
       if (frames_.empty()) return false;
       if (state_.halted || state_.failed) {
