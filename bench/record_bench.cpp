@@ -1,7 +1,9 @@
 // What the drawing's record costs on W1 (100,000 one-pixel lines, turning by
 // 1°): the run with and without the record, in turns so that a busy machine
 // weighs on both alike; the record's memory; rebuilding the canvas of its
-// 100,000 lines, to the end and to the middle; picking a statement at a
+// 100,000 lines, to the end and to the middle; what a statement drew (the
+// glow of the statement at the caret), for one that drew every line and
+// one that drew none; picking a statement at a
 // canvas point; writing the SVG.
 // usage: record_bench [ROUNDS]   (default 15)
 
@@ -103,7 +105,19 @@ int main(int argc, char** argv) {
               double(record.MemoryBytes()) / (1 << 20), double(record.MemoryBytes()) / 100000);
 
   const QImage canvas = turtle.Canvas().copy();
-  Times rebuild, replayToEnd, replayToMiddle, pick, svg;
+  Times rebuild, replayToEnd, replayToMiddle, drawnByForward, drawnByPendown, pick, svg;
+  // The statements as the record names them: the first change is
+  // pendown's, the first line forward's.
+  int pendown = -1, forward = -1;
+  for (DrawingRecord::Walker walker(record, DrawingRecord::Walker::Heading::kIgnore); forward < 0;) {
+    const DrawingRecord::Change& c = walker.Next();
+    if (pendown < 0) pendown = c.mark.position;
+    if (c.kind == DrawingRecord::Kind::kLine) forward = c.mark.position;
+  }
+  if (record.DrawnBy(forward).lines.size() != 100000 || !record.DrawnBy(pendown).lines.empty()) {
+    std::fprintf(stderr, "record_bench: the record names other statements than W1's\n");
+    return 1;
+  }
   DrawingReplay replay(record);
   const quint64 middle = record.Statements() / 2;
   QByteArray written;
@@ -122,6 +136,8 @@ int main(int argc, char** argv) {
       replay.Restart();
       replay.ShowAfter(middle);
     }));
+    drawnByForward.Add(Timed([&] { (void)record.DrawnBy(forward); }));
+    drawnByPendown.Add(Timed([&] { (void)record.DrawnBy(pendown); }));
     pick.Add(Timed([&] { (void)record.PickAt(QPoint(420, 280)); }));
     svg.Add(Timed([&] { written = DrawingSvg(record, QRect(0, 0, kCanvasSize, kCanvasSize)); }));
   }
@@ -129,6 +145,8 @@ int main(int argc, char** argv) {
   Print("new canvas, rebuilt to the end", rebuild);
   Print("replay restarted, to the end", replayToEnd);
   Print("replay restarted, to the middle", replayToMiddle);
+  Print("what 'forward 1' drew (100,000 lines)", drawnByForward);
+  Print("what 'pendown' drew (nothing)", drawnByPendown);
   Print("statement at a canvas point", pick);
   std::printf("%-44s best %8.2f ms   median %8.2f ms   %.2f MB\n", "SVG of the whole canvas", svg.Best(), svg.Median(),
               double(written.size()) / (1 << 20));

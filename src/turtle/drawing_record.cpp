@@ -35,6 +35,12 @@ double DistanceToSegment(QPointF p, QPointF a, QPointF b) {
 bool LineNear(const DrawingRecord::Change& c, QPoint point) {
   // A line's ink reaches half its pen's width beyond its centre line.
   const double reach = std::max(c.penWidth, 1) / 2.0 + kPickTolerance;
+  // A point that far from the line's box is that far from the line: most
+  // lines are passed over without a square root.
+  const double x = point.x(), y = point.y();
+  if (x < std::min(c.from.x(), c.to.x()) - reach || x > std::max(c.from.x(), c.to.x()) + reach ||
+      y < std::min(c.from.y(), c.to.y()) - reach || y > std::max(c.from.y(), c.to.y()) + reach)
+    return false;
   return DistanceToSegment(QPointF(point), QPointF(c.from), QPointF(c.to)) <= reach;
 }
 
