@@ -142,15 +142,10 @@ class RunnerHost : public EngineHost {
     PrintUtf8(MessageLine(report));
     std::fputc('\n', stdout);
   }
+  // Most runs trace nothing: the check alone stays here, so that an untraced
+  // statement does not pay for the registers and the frame of the trace.
   void StatementStarting(const StatementStart& statement) override {
-    if (!trace_) return;
-    const std::vector<SourceRange> word = statement.program.SourceRanges(statement.word);
-    if (word.empty()) return;
-    const QByteArray place = trace_->Place(word[0]) + ' ';
-    std::fwrite(place.constData(), 1, size_t(place.size()), stdout);
-    PrintUtf8(QStringView(trace_->Code())
-                  .sliced(trace_->LineStart(word[0].line) + word[0].columnBegin, word[0].columnEnd - word[0].columnBegin));
-    std::fputc('\n', stdout);
+    if (trace_) Trace(statement);
   }
   Language UiLanguage() const override { return language_; }
   void Wait(int milliseconds) override {
@@ -168,6 +163,16 @@ class RunnerHost : public EngineHost {
   quint64 Waits() const { return waits_; }
 
  private:
+  [[gnu::noinline]] void Trace(const StatementStart& statement) {
+    const std::vector<SourceRange> word = statement.program.SourceRanges(statement.word);
+    if (word.empty()) return;
+    const QByteArray place = trace_->Place(word[0]) + ' ';
+    std::fwrite(place.constData(), 1, size_t(place.size()), stdout);
+    PrintUtf8(QStringView(trace_->Code())
+                  .sliced(trace_->LineStart(word[0].line) + word[0].columnBegin, word[0].columnEnd - word[0].columnBegin));
+    std::fputc('\n', stdout);
+  }
+
   Language language_;
   bool noWait_;
   bool reported_ = false;
