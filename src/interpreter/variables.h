@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <array>
+#include <iterator>
 #include <list>
 #include <optional>
 #include <unordered_map>
@@ -53,7 +54,18 @@ class VariableStore final : public VariableCells {
   bool Assign(const QString& name, double value);
   Handle Find(const QString& name) const;
   bool Valid(const Handle& h) const { return h.generation == generation_; }
-  void Assign(const Handle& h, double value) { AssignAt(h.entry, value); }
+  void Assign(const Handle& h, double value) {
+    // A loop mostly assigns the variable it assigned last, which stays where
+    // it is at the end of the list, and whose name no other shares its
+    // cell: it is set in line, without moving anything.
+    if (std::next(h.entry) == records_.end() && h.entry->cell->members.size() == 1) {
+      h.entry->record.value_ = value;
+      h.entry->order = nextOrder_++;
+      h.entry->cell->value = value;
+      return;
+    }
+    AssignAt(h.entry, value);
+  }
   // Records in list order.
   std::vector<const Variable*> InOrder() const;
   std::size_t Size() const { return records_.size(); }
