@@ -398,6 +398,14 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
 
   void Continue(std::size_t frame, const Rest& rest, int slot) {
     TextFrame& text = TextAt(frame);
+    // After the last statement of a pass that has passes to follow, the
+    // next pass starts at once, rather than in a step of its own that only
+    // finds the pass used up: nothing can come in between, since a stop or
+    // a limit is only looked at before a statement.
+    if (slot != kNoSlot && text.passesLeft != 0 && slots_[std::size_t(slot)] == kEnd) {
+      TextUsedUp(text);
+      return;
+    }
     text.pos = rest.pos;
     text.end = rest.end;
     text.slot = slot;
