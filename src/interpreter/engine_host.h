@@ -31,9 +31,10 @@ class EngineHost {
   // A message for the message section; MessageLine(report) is its line.
   virtual void AddReport(const Report& report) = 0;
   // Called once per statement, just before the statement reads its
-  // arguments and acts. Interpreter::LastStatement() tells what it read
-  // once it is done.
+  // arguments and acts, while HearsStatements(). Interpreter::LastStatement()
+  // tells what it read once it is done.
   virtual void StatementStarting(const StatementStart& /*statement*/) {}
+  bool HearsStatements() const { return hearsStatements_; }
   // Read at the moment a message is made: the language of its report.
   virtual Language UiLanguage() const = 0;
   // hideturtle, showturtle and home change the turtle's visibility.
@@ -44,6 +45,14 @@ class EngineHost {
   // the wait early when the run is stopped.
   virtual void Wait(int milliseconds) = 0;
   virtual MusicPort& Music() = 0;
+
+ protected:
+  // A host with no use for StatementStarting says so, and a statement then
+  // costs it no call.
+  void HearStatements(bool hear) { hearsStatements_ = hear; }
+
+ private:
+  bool hearsStatements_ = true;
 };
 
 }  // namespace telvaro

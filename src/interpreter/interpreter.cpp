@@ -336,7 +336,8 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   void Announce(TextRange word, Command command) {
     turtle_.RecordStatement(state_.statements, word.begin);
     state_.lastStatement = StatementSpan{.word = word, .read = word, .command = command, .reported = false};
-    host_.StatementStarting(StatementStart{.word = word, .command = command, .program = program_});
+    if (host_.HearsStatements())
+      host_.StatementStarting(StatementStart{.word = word, .command = command, .program = program_});
   }
 
   void Replay(std::size_t frame, std::size_t index) {

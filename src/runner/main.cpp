@@ -132,20 +132,30 @@ class SourcePlaces {
 
 class RunnerHost : public EngineHost {
  public:
-  RunnerHost(Language language, bool noWait, MusicPort& music) : language_(language), noWait_(noWait), music_(music) {}
+  RunnerHost(Language language, bool noWait, MusicPort& music) : language_(language), noWait_(noWait), music_(music) {
+    HearStatements(false);
+  }
   // Before each statement, "LINE:COLUMN WORD": where its first word stands
   // in the program file, and the word as written.
-  void TraceStatements(const SourcePlaces& places) { trace_ = &places; }
+  void TraceStatements(const SourcePlaces& places) {
+    trace_ = &places;
+    HearStatements(true);
+  }
   void AddReport(const Report& report) override {
     reported_ = true;
     if (report.diagnostic == Diagnostic::StatementLimit) statementLimitReached_ = true;
     PrintUtf8(MessageLine(report));
     std::fputc('\n', stdout);
   }
-  // Most runs trace nothing: the check alone stays here, so that an untraced
-  // statement does not pay for the registers and the frame of the trace.
+  // Heard only while tracing.
   void StatementStarting(const StatementStart& statement) override {
-    if (trace_) Trace(statement);
+    const std::vector<SourceRange> word = statement.program.SourceRanges(statement.word);
+    if (word.empty()) return;
+    const QByteArray place = trace_->Place(word[0]) + ' ';
+    std::fwrite(place.constData(), 1, size_t(place.size()), stdout);
+    PrintUtf8(QStringView(trace_->Code())
+                  .sliced(trace_->LineStart(word[0].line) + word[0].columnBegin, word[0].columnEnd - word[0].columnBegin));
+    std::fputc('\n', stdout);
   }
   Language UiLanguage() const override { return language_; }
   void Wait(int milliseconds) override {
@@ -163,16 +173,6 @@ class RunnerHost : public EngineHost {
   quint64 Waits() const { return waits_; }
 
  private:
-  [[gnu::noinline]] void Trace(const StatementStart& statement) {
-    const std::vector<SourceRange> word = statement.program.SourceRanges(statement.word);
-    if (word.empty()) return;
-    const QByteArray place = trace_->Place(word[0]) + ' ';
-    std::fwrite(place.constData(), 1, size_t(place.size()), stdout);
-    PrintUtf8(QStringView(trace_->Code())
-                  .sliced(trace_->LineStart(word[0].line) + word[0].columnBegin, word[0].columnEnd - word[0].columnBegin));
-    std::fputc('\n', stdout);
-  }
-
   Language language_;
   bool noWait_;
   bool reported_ = false;
