@@ -8,6 +8,7 @@
 #include <cmath>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace telvaro {
 namespace {
@@ -787,8 +788,18 @@ constexpr std::size_t kMostPrograms = 16;
 }  // namespace
 
 CompiledFormula::CompiledFormula() = default;
-CompiledFormula::CompiledFormula(CompiledFormula&&) noexcept = default;
-CompiledFormula& CompiledFormula::operator=(CompiledFormula&&) noexcept = default;
+// The programs keep their place in memory when moved; the formula moved
+// from has none left and resolves its variables afresh.
+CompiledFormula::CompiledFormula(CompiledFormula&& other) noexcept { *this = std::move(other); }
+CompiledFormula& CompiledFormula::operator=(CompiledFormula&& other) noexcept {
+  version_ = std::exchange(other.version_, std::nullopt);
+  textOnly_ = other.textOnly_;
+  wentThroughText_ = other.wentThroughText_;
+  cells_ = std::move(other.cells_);
+  programs_ = std::move(other.programs_);
+  last_ = std::exchange(other.last_, nullptr);
+  return *this;
+}
 CompiledFormula::~CompiledFormula() = default;
 
 std::optional<Evaluation> CompiledFormula::Evaluate(QStringView formula, const VariableCells& variables) {
@@ -804,8 +815,7 @@ std::optional<Evaluation> CompiledFormula::Evaluate(QStringView formula, const V
     magnitudes[k] = substitute->magnitude;
     signs |= quint64(substitute->negative) << k;
   }
-  const bool sameSigns = last_ < programs_.size() && programs_[last_].signs == signs;
-  const Program* program = sameSigns ? &programs_[last_] : ProgramFor(formula, variables, signs);
+  const Program* program = last_ && last_->signs == signs ? last_ : ProgramFor(formula, variables, signs);
   if (!program || program->kind == Program::Kind::Text) return EvaluateExpression(formula, variables);
   wentThroughText_ = false;
   if (program->kind == Program::Kind::Fails) return std::nullopt;
@@ -816,6 +826,7 @@ void CompiledFormula::Resolve(QStringView formula, const VariableCells& variable
   version_ = version;
   cells_.clear();
   programs_.clear();
+  last_ = nullptr;
   WorkText text;
   textOnly_ = !LoadFormula(formula, text);
   if (textOnly_) return;
@@ -831,8 +842,9 @@ void CompiledFormula::Resolve(QStringView formula, const VariableCells& variable
 
 const CompiledFormula::Program* CompiledFormula::ProgramFor(QStringView formula, const VariableCells& variables,
                                                             quint64 signs) {
-  for (last_ = 0; last_ < programs_.size(); ++last_)
-    if (programs_[last_].signs == signs) return &programs_[last_];
+  last_ = nullptr;
+  for (const Program& program : programs_)
+    if (program.signs == signs) return last_ = &program;
   if (programs_.size() == kMostPrograms) return nullptr;
   WorkText text;
   LoadFormula(formula, text);
@@ -849,7 +861,7 @@ const CompiledFormula::Program* CompiledFormula::ProgramFor(QStringView formula,
   Program& program = programs_.emplace_back();
   program.signs = signs;
   Compiler(work, placed, program).Compile();
-  return &program;
+  return last_ = &program;
 }
 
 std::optional<Evaluation> EvaluateExpression(QStringView formula, const VariableLookup& variables) {

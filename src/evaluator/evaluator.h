@@ -86,9 +86,10 @@ class CompiledFormula {
   bool wentThroughText_ = false;
   // The cells of the variables the formula names, in the order of the text.
   std::vector<const double*> cells_;
-  // One program for each pattern of signs met so far; the last one used.
+  // One program for each pattern of signs met so far; the last one used,
+  // if any, which a loop's next evaluation mostly uses again.
   std::vector<Program> programs_;
-  std::size_t last_ = 0;
+  const Program* last_ = nullptr;
 };
 
 // The textual replacement of variable names by the decimal text of their

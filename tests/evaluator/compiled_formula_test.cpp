@@ -183,6 +183,25 @@ TEST(CompiledFormula, FollowsAssignments) {
   }
 }
 
+// A moved formula keeps its programs and its variables; the one moved from
+// has neither left and serves a formula of its own.
+TEST(CompiledFormula, MovedFormulasKeepWorking) {
+  Cells cells{{"x", 3}, {"y", -2}};
+  CompiledFormula first;
+  EXPECT_TRUE(SameAsText(first, "x*2", cells));
+  CompiledFormula second(std::move(first));
+  EXPECT_TRUE(SameAsText(second, "x*2", cells));
+  cells.Set(0, -3);
+  EXPECT_TRUE(SameAsText(second, "x*2", cells));
+  EXPECT_TRUE(SameAsText(first, "y+1", cells));
+  CompiledFormula third;
+  EXPECT_TRUE(SameAsText(third, "y*y", cells));
+  third = std::move(second);
+  cells.Set(0, 4);
+  EXPECT_TRUE(SameAsText(third, "x*2", cells));
+  EXPECT_EQ(Describe(third.Evaluate(u"x*2", cells)), "8 (bits 4020000000000000)");
+}
+
 // More patterns of signs than are compiled for one formula go through the
 // text.
 TEST(CompiledFormula, EverySignPatternOfManyVariables) {
