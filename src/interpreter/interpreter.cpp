@@ -357,6 +357,16 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
   // nothing has been reported for the readers to report again: false then
   // (the parts are written afresh at every replay).
   bool ReplayReading(Decoded& statement) {
+    // The statements of most loops read one formula and report nothing
+    // else: its one event is then that formula.
+    if (statement.eventCount == 1 && !statement.reportsWhenRead) {
+      const Event& event = statement.events[0];
+      const FormulaOutcome outcome = EvaluateRemembered(*event.formula, event.from, event.to);
+      if (!outcome.value) return false;
+      Write(statement.parts, event.into, outcome);
+      if (outcome.flagged) Report(Diagnostic::BadFormula, event.from, event.to);
+      return true;
+    }
     static_assert(kMostEvents <= 8, "a bit of `flagged` for each event");
     quint8 flagged = 0;
     for (quint8 i = 0; i < statement.eventCount; ++i) {
