@@ -363,7 +363,10 @@ class Interpreter::Machine : public TextReaders<Interpreter::Machine> {
       const Event& event = statement.events[0];
       const FormulaOutcome outcome = EvaluateRemembered(*event.formula, event.from, event.to);
       if (!outcome.value) return false;
-      Write(statement.parts, event.into, outcome);
+      if (event.into == Event::Into::kFirstNumber)
+        statement.parts.numbers[0] = *outcome.value;
+      else
+        Write(statement.parts, event.into, outcome);
       if (outcome.flagged) Report(Diagnostic::BadFormula, event.from, event.to);
       return true;
     }
