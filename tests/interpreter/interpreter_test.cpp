@@ -378,6 +378,36 @@ QString CodeOf(const QStringList& lines, const std::vector<SourceRange>& ranges)
   return pieces.join(QStringLiteral(" / "));
 }
 
+// Runs a row's program statement by statement: each statement's word and
+// what it read, as the interpreter keeps them and as the host was told.
+void ExpectStatementsRead(const SpanRow& r) {
+  SpanHost host;
+  Turtle turtle;
+  Interpreter interpreter(turtle, host);
+  const QStringList lines = QString::fromUtf8(r.program).split(u'\n');
+  interpreter.Start(lines);
+  EXPECT_FALSE(interpreter.LastStatement()) << r.program;
+  std::vector<std::pair<QString, QString>> got;
+  std::vector<bool> reported;
+  while (interpreter.Step()) {
+    const std::optional<StatementSpan>& last = interpreter.LastStatement();
+    ASSERT_TRUE(last) << r.program;
+    ASSERT_FALSE(host.words.empty());
+    EXPECT_EQ(last->word, host.words.back()) << r.program;
+    EXPECT_EQ(last->command, host.commands.back()) << r.program;
+    got.emplace_back(CodeOf(lines, interpreter.SourceRanges(last->word)),
+                     CodeOf(lines, interpreter.SourceRanges(last->read)));
+    reported.push_back(last->reported);
+  }
+  std::vector<std::pair<QString, QString>> expected;
+  for (const auto& [word, read] : r.statements) expected.emplace_back(QString::fromUtf8(word), QString::fromUtf8(read));
+  EXPECT_EQ(got, expected) << r.program;
+  EXPECT_EQ(reported, r.reported) << r.program;
+  EXPECT_EQ(host.words.size(), expected.size()) << r.program;
+  // The last statement stays known after the run.
+  EXPECT_TRUE(interpreter.LastStatement()) << r.program;
+}
+
 TEST(Interpreter, EachStatementTellsWhatItRead) {
   const SpanRow rows[] = {
       {"forward 10 + 5", {{"forward", "forward 10 + 5"}}, {false}},
@@ -397,33 +427,7 @@ TEST(Interpreter, EachStatementTellsWhatItRead) {
       {"repeat 2 [abc] forward 1",
        {{"repeat", "repeat 2"}, {"abc", "abc"}, {"abc", "abc"}, {"forward", "forward 1"}}, {false, true, true, false}},
   };
-  for (const SpanRow& r : rows) {
-    SpanHost host;
-    Turtle turtle;
-    Interpreter interpreter(turtle, host);
-    const QStringList lines = QString::fromUtf8(r.program).split(u'\n');
-    interpreter.Start(lines);
-    EXPECT_FALSE(interpreter.LastStatement()) << r.program;
-    std::vector<std::pair<QString, QString>> got;
-    std::vector<bool> reported;
-    while (interpreter.Step()) {
-      const std::optional<StatementSpan>& last = interpreter.LastStatement();
-      ASSERT_TRUE(last) << r.program;
-      ASSERT_FALSE(host.words.empty());
-      EXPECT_EQ(last->word, host.words.back()) << r.program;
-      EXPECT_EQ(last->command, host.commands.back()) << r.program;
-      got.emplace_back(CodeOf(lines, interpreter.SourceRanges(last->word)),
-                       CodeOf(lines, interpreter.SourceRanges(last->read)));
-      reported.push_back(last->reported);
-    }
-    std::vector<std::pair<QString, QString>> expected;
-    for (const auto& [word, read] : r.statements) expected.emplace_back(QString::fromUtf8(word), QString::fromUtf8(read));
-    EXPECT_EQ(got, expected) << r.program;
-    EXPECT_EQ(reported, r.reported) << r.program;
-    EXPECT_EQ(host.words.size(), expected.size()) << r.program;
-    // The last statement stays known after the run.
-    EXPECT_TRUE(interpreter.LastStatement()) << r.program;
-  }
+  for (const SpanRow& r : rows) ExpectStatementsRead(r);
 }
 
 TEST(Interpreter, StatementLimitReportBelongsToNoStatement) {
@@ -574,28 +578,7 @@ TEST(Interpreter, RepeatedStatementsTellWhatTheyReadEveryPass) {
         {"forward", "forward 1/i"}},
        {false, false, false, false, false, true}},
   };
-  for (const SpanRow& r : rows) {
-    SpanHost host;
-    Turtle turtle;
-    Interpreter interpreter(turtle, host);
-    const QStringList lines = QString::fromUtf8(r.program).split(u'\n');
-    interpreter.Start(lines);
-    std::vector<std::pair<QString, QString>> got;
-    std::vector<bool> reported;
-    while (interpreter.Step()) {
-      const std::optional<StatementSpan>& last = interpreter.LastStatement();
-      ASSERT_TRUE(last) << r.program;
-      EXPECT_EQ(last->word, host.words.back()) << r.program;
-      EXPECT_EQ(last->command, host.commands.back()) << r.program;
-      got.emplace_back(CodeOf(lines, interpreter.SourceRanges(last->word)),
-                       CodeOf(lines, interpreter.SourceRanges(last->read)));
-      reported.push_back(last->reported);
-    }
-    std::vector<std::pair<QString, QString>> expected;
-    for (const auto& [word, read] : r.statements) expected.emplace_back(QString::fromUtf8(word), QString::fromUtf8(read));
-    EXPECT_EQ(got, expected) << r.program;
-    EXPECT_EQ(reported, r.reported) << r.program;
-  }
+  for (const SpanRow& r : rows) ExpectStatementsRead(r);
 }
 
 class MusicCommand : public ::testing::Test {
