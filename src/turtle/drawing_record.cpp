@@ -134,10 +134,15 @@ bool DrawingRecord::Room(std::ptrdiff_t words) {
   return true;
 }
 
+std::size_t DrawingRecord::LastBlockPagesInUse() const {
+  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+  const std::size_t used = std::size_t(next_ - blocks_.back().words.get()) * sizeof(quint32);
+  return (used + page - 1) / page * page;
+}
+
 void DrawingRecord::Trim() {
   if (blocks_.empty() || trimmed_) return;
-  const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-  const std::size_t usedBytes = (std::size_t(next_ - blocks_.back().words.get()) * sizeof(quint32) + page - 1) / page * page;
+  const std::size_t usedBytes = LastBlockPagesInUse();
   if (usedBytes < kBlockBytes)
     madvise(reinterpret_cast<char*>(blocks_.back().words.get()) + usedBytes, kBlockBytes - usedBytes, MADV_DONTNEED);
   trimmed_ = true;
@@ -186,8 +191,7 @@ void DrawingRecord::AppendText(RecordedText text) {
 std::size_t DrawingRecord::MemoryBytes() const {
   std::size_t bytes = blocks_.size() * kBlockBytes + texts_.size() * sizeof(RecordedText);
   if (trimmed_) {
-    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    bytes -= kBlockBytes - (std::size_t(next_ - blocks_.back().words.get()) * sizeof(quint32) + page - 1) / page * page;
+    bytes -= kBlockBytes - LastBlockPagesInUse();
   }
   for (const RecordedText& t : texts_) bytes += std::size_t(t.text.capacity()) * sizeof(QChar);
   return bytes + std::size_t(base_.sizeInBytes());

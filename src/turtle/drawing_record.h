@@ -300,6 +300,8 @@ class DrawingRecord {
   void BecomeFull();
   // Makes room for `words` more words: false when the record is full.
   bool Room(std::ptrdiff_t words);
+  // The bytes of the last block's whole pages that changes use.
+  std::size_t LastBlockPagesInUse() const;
   // Calls visit(change) for each change of the statements up to
   // `statement`, in one pass from the start: a visitor forgets what it found
   // at a clean.
